@@ -1,0 +1,56 @@
+// The host's sense of time: real for people, virtual for tests and scripts.
+//
+// Everything in the host that waits or reads the time asks one host_clock, so that a test of
+// the clock or the alarm never sleeps: on a virtual clock a wait simply moves time on.
+#pragma once
+
+#include <cstdint>
+
+class host_clock {
+ public:
+  virtual ~host_clock() = default;
+  // Monotonic microseconds, for timers.
+  virtual int64_t now_us() = 0;
+  // The local wall time: microseconds since 1970-01-01 00:00:00 in local time.
+  virtual int64_t local_us() = 0;
+  // Lets time pass until now_us() reaches the deadline: a real clock sleeps, a virtual one
+  // jumps there at once.
+  virtual void wait_until_us(int64_t deadline_us) = 0;
+  virtual bool is_virtual() const = 0;
+};
+
+class real_clock final : public host_clock {
+ public:
+  int64_t now_us() override;
+  int64_t local_us() override;
+  void wait_until_us(int64_t deadline_us) override;
+  bool is_virtual() const override { return false; }
+};
+
+class virtual_clock final : public host_clock {
+ public:
+  // Starts at the given local time (microseconds since 1970 in local time).
+  explicit virtual_clock(int64_t local_start_us = default_start_us);
+  int64_t now_us() override { return now_; }
+  int64_t local_us() override { return local_start_ + now_; }
+  void wait_until_us(int64_t deadline_us) override;
+  bool is_virtual() const override { return true; }
+
+  void advance_us(int64_t us);
+  void set_local_us(int64_t local_us);
+
+  // 2026-01-01 12:00:00.
+  static constexpr int64_t default_start_us = 1767268800LL * 1000000;
+
+ private:
+  int64_t now_ = 0;
+  int64_t local_start_;
+};
+
+// Local microseconds for a date and time, and back; years 1970 to 9999.
+int64_t clock_local_us(int year, int month, int day, int hour, int minute, int second,
+                       int hundredths = 0);
+struct clock_fields {
+  int year, month, day, hour, minute, second, hundredths, weekday;  // weekday 0 = Sunday
+};
+clock_fields clock_split(int64_t local_us);

@@ -1,0 +1,37 @@
+// The accessory shell: start-up, the event loop, messages and the window routines that the
+// three tools share.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/records.h"
+
+// Shell state the tools read.
+extern int16_t ap_id;
+extern int16_t screen_planes;
+extern int16_t char_w, char_h;
+extern int16_t desk_area[4];  // x, y, w, h of the desktop's work area
+extern int16_t calc_menu_id, clock_menu_id, spool_menu_id;
+extern int16_t calc_wh, clock_wh, spool_wh;  // 0 while the window is closed
+extern int16_t top_wh;                       // -1 when no window is on top
+
+// Start-up, then one pass of the event loop forever. The two halves are apart so that tests
+// can drive single passes.
+[[noreturn]] void acc_main();
+void acc_startup();
+void acc_pass();
+
+void acc_message();
+
+int16_t win_open(xol_object* tree, const char* title);
+int16_t win_open_or_top(int16_t menu_id, int16_t tool_menu_id, int16_t* handle, xol_object* tree,
+                        const char* title);
+void win_close(int16_t handle);
+void win_redraw(int16_t handle, int16_t start, int16_t depth, int16_t x, int16_t y, int16_t w,
+                int16_t h);
+void grow_effect(int16_t handle, int16_t x, int16_t y, int16_t w, int16_t h);
+int16_t align_x(int16_t x);
+int16_t align_y(int16_t y);
+// rect is x, y, w, h; it becomes its intersection with the clip. 1 when the two overlap.
+int16_t rect_intersect(int16_t clip_x, int16_t clip_y, int16_t clip_w, int16_t clip_h,
+                       int16_t* rect);
