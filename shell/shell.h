@@ -14,6 +14,15 @@ extern int16_t desk_area[4];  // x, y, w, h of the desktop's work area
 extern int16_t calc_menu_id, clock_menu_id, spool_menu_id;
 extern int16_t calc_wh, clock_wh, spool_wh;  // 0 while the window is closed
 extern int16_t top_wh;                       // -1 when no window is on top
+extern int16_t event_mask;                   // keyboard, button, message and timer: 0x33
+extern int16_t button_state;                 // the left button down: 1
+
+// Timer-only passes while printing; only one in 16000 goes on to the rest of the pass.
+extern uint16_t timer_passes;
+// The OS's hour (high byte) and minute (low byte) when the shell last ticked the clock,
+// tick_none before the first tick.
+extern uint16_t last_tick_time;
+constexpr uint16_t tick_none = 0xFFFF;
 
 // Start-up, then one pass of the event loop forever. The two halves are apart so that tests
 // can drive single passes.

@@ -160,7 +160,8 @@ TEST_F(WindowRoutines, RedrawWalksTheVisibleRectanglesUntilAnEmptyOne) {
   std::vector<std::vector<int16_t>> draws;
   for (auto& c : calls)
     if (c.op == xol_op_draw) draws.push_back(c.in);
-  EXPECT_EQ(draws, (std::vector<std::vector<int16_t>>{{1, 0, 40, 0, 10, 30}, {1, 0, 60, 0, 10, 20}}));
+  EXPECT_EQ(draws,
+            (std::vector<std::vector<int16_t>>{{1, 0, 40, 0, 10, 30}, {1, 0, 60, 0, 10, 20}}));
   EXPECT_EQ(calls.front().in[0], xol_ptr_hide);
   EXPECT_EQ(calls.back().in[0], xol_ptr_show);
 }
