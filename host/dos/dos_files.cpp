@@ -1,0 +1,174 @@
+// Files: DOS handles over Linux descriptors, read-only, each with its own 32-bit pointer.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/dos/dos_host.h"
+#include "platform/far.h"
+
+namespace {
+
+void succeed(cpu_regs& r) { r.flags &= static_cast<uint16_t>(~cpu_carry); }
+
+void fail(cpu_regs& r, uint16_t error) {
+  r.ax = error;
+  r.flags |= cpu_carry;
+}
+
+// The zero-terminated name at DS:DX, read no further than the bytes handed over. Empty (and
+// false) when there is no terminator within them or within a path's length.
+bool name_at(const cpu_regs& r, std::string_view* name) {
+  uint32_t readable = 0;
+  auto* p = static_cast<const char*>(far_resolve(r.ds, r.dx, &readable));
+  if (p == nullptr) return false;
+  uint32_t limit = readable < dos_path_max + 1u ? readable : dos_path_max + 1u;
+  const void* end = std::memchr(p, 0, limit);
+  if (end == nullptr) return false;
+  *name = std::string_view(p, static_cast<size_t>(static_cast<const char*>(end) - p));
+  return true;
+}
+
+// What a failed open or unlink below a drive's root means to DOS. A path that would lead
+// outside the drive (EXDEV, ELOOP) is a missing file.
+uint16_t dos_error_for(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case EBUSY:
+    case ETXTBSY:
+      return dos_access_denied;
+    case EMFILE:
+    case ENFILE:
+      return dos_too_many_open_files;
+    case ENOTDIR:
+      return dos_path_not_found;
+    default:
+      return dos_file_not_found;
+  }
+}
+
+}  // namespace
+
+dos_host::open_file* dos_host::file_for(uint16_t handle) {
+  if (handle < dos_first_file_handle || handle >= dos_handle_count) return nullptr;
+  open_file* f = &files_[handle];
+  return f->fd >= 0 ? f : nullptr;
+}
+
+// 3Dh: AL access mode, DS:DX name; AX the handle. Only reading is offered: the access bits
+// (AL & 7) must be 0, the sharing and inheritance bits are accepted and ignored; access for
+// writing is refused with access denied, an access code that does not exist with 0Ch as MS-DOS
+// answers it. Directories and anything that is not a plain file (a FIFO would hang the
+// reader) are refused with access denied.
+void dos_host::open(cpu_regs& r) {
+  uint8_t access = reg_lo(r.ax) & 0x07;
+  if (access > 2) return fail(r, dos_invalid_access_code);
+  std::string_view name;
+  if (!name_at(r, &name)) return fail(r, dos_path_not_found);
+  resolved where = resolve(name);
+  if (where.error != 0) return fail(r, where.error);
+  if (access != 0) return fail(r, dos_access_denied);
+  int handle = dos_first_file_handle;
+  while (handle < dos_handle_count && files_[handle].fd >= 0) handle++;
+  if (handle == dos_handle_count) return fail(r, dos_too_many_open_files);
+  // Look before opening, so that a device node is never opened at all.
+  int probe = open_beneath(*where.on, where.rel, O_PATH);
+  if (probe < 0) return fail(r, dos_error_for(errno));
+  struct stat seen, st;
+  bool plain = fstat(probe, &seen) == 0 && S_ISREG(seen.st_mode);
+  ::close(probe);
+  if (!plain) return fail(r, dos_access_denied);
+  int fd = open_beneath(*where.on, where.rel, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return fail(r, dos_error_for(errno));
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_ino != seen.st_ino) {
+    ::close(fd);
+    return fail(r, dos_access_denied);
+  }
+  files_[handle] = {fd, 0};
+  r.ax = static_cast<uint16_t>(handle);
+  succeed(r);
+}
+
+// 3Eh: BX handle.
+void dos_host::close(cpu_regs& r) {
+  open_file* f = file_for(r.bx);
+  if (f == nullptr) return fail(r, dos_invalid_handle);
+  ::close(f->fd);
+  *f = {};
+  succeed(r);
+}
+
+// 3Fh: BX handle, CX count, DS:DX buffer; AX the bytes read, 0 at the end of the file. The
+// read stops at the end of the buffer that was handed over, never past it.
+void dos_host::read(cpu_regs& r) {
+  open_file* f = file_for(r.bx);
+  if (f == nullptr) return fail(r, dos_invalid_handle);
+  uint32_t room = 0;
+  void* buffer = far_resolve(r.ds, r.dx, &room);
+  uint32_t count = r.cx < room ? r.cx : room;
+  if (r.cx > 0 && buffer == nullptr) return fail(r, dos_access_denied);
+  ssize_t got = 0;
+  if (count > 0) {
+    do {
+      got = pread(f->fd, buffer, count, static_cast<off_t>(f->position));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return fail(r, dos_access_denied);
+  }
+  f->position += static_cast<uint32_t>(got);
+  r.ax = static_cast<uint16_t>(got);
+  succeed(r);
+}
+
+// 41h: DS:DX name. Only plain files inside the drive; a directory is access denied. The name
+// itself goes, so a link inside the drive is removed and what it names stays.
+void dos_host::remove(cpu_regs& r) {
+  std::string_view name;
+  if (!name_at(r, &name)) return fail(r, dos_path_not_found);
+  resolved where = resolve(name);
+  if (where.error != 0) return fail(r, where.error);
+  if (where.rel.empty()) return fail(r, dos_access_denied);
+  int target = open_beneath(*where.on, where.rel, O_PATH);
+  if (target < 0) return fail(r, dos_error_for(errno));
+  struct stat st;
+  bool plain = fstat(target, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(target);
+  if (!plain) return fail(r, dos_access_denied);
+  size_t slash = where.rel.rfind('/');
+  std::string parent = slash == std::string::npos ? "" : where.rel.substr(0, slash);
+  std::string leaf = slash == std::string::npos ? where.rel : where.rel.substr(slash + 1);
+  int dir = open_beneath(*where.on, parent, O_PATH | O_DIRECTORY);
+  if (dir < 0) return fail(r, dos_path_not_found);
+  int done = unlinkat(dir, leaf.c_str(), 0);
+  int err = errno;
+  ::close(dir);
+  if (done != 0) return fail(r, dos_error_for(err));
+  succeed(r);
+}
+
+// 42h: AL method (0 from the start, 1 from the pointer, 2 from the end), BX handle, CX:DX the
+// offset; DX:AX the new pointer. The pointer is a 32-bit word: it may go past the end (a read
+// there gives 0 bytes), and offsets from the pointer or the end wrap as MS-DOS's do, so a
+// position before the start becomes a huge one where reads also give 0 bytes.
+void dos_host::seek(cpu_regs& r) {
+  open_file* f = file_for(r.bx);
+  if (f == nullptr) return fail(r, dos_invalid_handle);
+  uint8_t method = reg_lo(r.ax);
+  if (method > 2) return fail(r, dos_invalid_function);
+  uint32_t offset = (static_cast<uint32_t>(r.cx) << 16) | r.dx;
+  uint32_t base = 0;
+  if (method == 1) base = f->position;
+  if (method == 2) {
+    struct stat st;
+    if (fstat(f->fd, &st) != 0) return fail(r, dos_access_denied);
+    base = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+  }
+  f->position = base + offset;
+  r.ax = static_cast<uint16_t>(f->position & 0xFFFF);
+  r.dx = static_cast<uint16_t>(f->position >> 16);
+  succeed(r);
+}
