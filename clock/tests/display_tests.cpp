@@ -22,7 +22,7 @@ class ClockDisplay : public ClockTest {
 
 TEST_F(ClockDisplay, ShowsEachFieldInItsForm) {
   struct form_case {
-    fake_time now;
+    date_time now;
     std::vector<std::string> shown;  // hour, minute, am/pm, month, day, year
   };
   // clang-format off
@@ -40,7 +40,7 @@ TEST_F(ClockDisplay, ShowsEachFieldInItsForm) {
   };
   // clang-format on
   for (const form_case& c : cases) {
-    dos_now = c.now;
+    os_set(c.now);
     show_all();
     EXPECT_EQ(shown(), c.shown) << c.now.year << "-" << c.now.month << "-" << c.now.day << " "
                                 << c.now.hour << ":" << c.now.minute;
@@ -62,7 +62,7 @@ TEST_F(ClockDisplay, EachRefresherDrawsItsOwnObjectAlone) {
 
 TEST_F(ClockDisplay, AClosedWindowIsNotDrawnButItsFieldsAreKept) {
   clock_wh = 0;
-  dos_now = {2005, 3, 7, 13, 5, 0, 0};
+  os_set({2005, 3, 7, 13, 5, 0, 0});
   show_all();
   EXPECT_TRUE(machine_draws().empty());
   EXPECT_EQ(shown(), (std::vector<std::string>{" 1", "05", "pm", " 3", " 7", "05"}));
@@ -83,7 +83,7 @@ TEST_F(ClockDisplay, ShowFieldRefreshesTheFiveSettableFieldsOnly) {
 
 TEST_F(ClockDisplay, AlarmModeShowsTheAlarmTimeAndTheRealDate) {
   clock_tree[clk_obj_mode].spec = clk_alarm_look;
-  dos_now = {2005, 3, 7, 9, 5, 0, 0};
+  os_set({2005, 3, 7, 9, 5, 0, 0});
   struct alarm_case {
     int hour, minute;
     std::vector<std::string> shown;
@@ -123,8 +123,10 @@ TEST_F(ClockDisplay, PollTimeIsTheTimeToTheNextWholeMinute) {
   };
   // clang-format on
   for (const poll_case& c : cases) {
-    dos_now.second = c.second;
-    dos_now.hundredths = c.hundredths;
+    date_time t = os_now();
+    t.second = c.second;
+    t.hundredths = c.hundredths;
+    os_set(t);
     spool_count = static_cast<int16_t>(c.queued);
     EXPECT_EQ(clk_poll_time(), c.ms) << c.second << "." << c.hundredths << " queued " << c.queued;
   }
@@ -132,7 +134,7 @@ TEST_F(ClockDisplay, PollTimeIsTheTimeToTheNextWholeMinute) {
 
 TEST_F(ClockDisplay, TickInTimeModeWaitsHalfASecondThenRefreshesEveryField) {
   // 10:59:59.60: the wait carries the time into the new hour, and the fields show that.
-  dos_now = {2005, 12, 31, 23, 59, 59, 60};
+  os_set({2005, 12, 31, 23, 59, 59, 60});
   show_all();
   machine_log.clear();
   clk_tick();
@@ -142,10 +144,10 @@ TEST_F(ClockDisplay, TickInTimeModeWaitsHalfASecondThenRefreshesEveryField) {
 }
 
 TEST_F(ClockDisplay, TickInAlarmModeNeitherWaitsNorRefreshes) {
-  dos_now = {2005, 3, 7, 9, 5, 0, 0};
+  os_set({2005, 3, 7, 9, 5, 0, 0});
   show_all();
   clock_tree[clk_obj_mode].spec = clk_alarm_look;
-  dos_now = {2006, 4, 8, 10, 6, 0, 0};
+  os_set({2006, 4, 8, 10, 6, 0, 0});
   machine_log.clear();
   clk_tick();
   EXPECT_TRUE(machine_log.empty());

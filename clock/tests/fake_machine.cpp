@@ -1,14 +1,16 @@
 #include "clock/tests/fake_machine.h"
 
 #include <cstdio>
+#include <memory>
 
+#include "host/clock/clock.h"
+#include "host/dos/dos_host.h"
 #include "platform/far.h"
 #include "platform/interrupts.h"
 #include "platform/xol.h"
 #include "shell/shell.h"
 #include "spooler/spooler.h"
 
-fake_time dos_now;
 int dos_bells;
 std::vector<std::string> machine_log;
 int state_clip[4];
@@ -17,12 +19,8 @@ namespace {
 
 int next_visible;
 
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int days_in(int year, int month) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && leap(year) ? 29 : days[month - 1];
-}
+std::unique_ptr<virtual_clock> clock_now;
+std::unique_ptr<dos_host> os;
 
 std::string format(const char* fmt, int a, int b = 0, int c = 0) {
   char s[64];
@@ -30,41 +28,21 @@ std::string format(const char* fmt, int a, int b = 0, int c = 0) {
   return s;
 }
 
-void fake_dos(cpu_regs& r) {
-  switch (reg_hi(r.ax)) {
-    case 0x02:  // character out: the bell
-      if (reg_lo(r.dx) == 7) {
-        dos_bells++;
-        machine_log.push_back("bell");
-      }
-      break;
-    case 0x2A:  // get date
-      r.cx = static_cast<uint16_t>(dos_now.year);
-      r.dx = reg_make(static_cast<uint8_t>(dos_now.month), static_cast<uint8_t>(dos_now.day));
-      break;
-    case 0x2B: {  // set date, 1980 to 2099
-      int y = r.cx, m = reg_hi(r.dx), d = reg_lo(r.dx);
-      bool ok = y >= 1980 && y <= 2099 && m >= 1 && m <= 12 && d >= 1 && d <= days_in(y, m);
-      if (ok) dos_now.year = y, dos_now.month = m, dos_now.day = d;
-      machine_log.push_back(format("set date %04d-%02d-%02d", y, m, d) + (ok ? " ok" : " refused"));
-      reg_set_lo(r.ax, ok ? 0 : 0xFF);
-      break;
-    }
-    case 0x2C:  // get time
-      r.cx = reg_make(static_cast<uint8_t>(dos_now.hour), static_cast<uint8_t>(dos_now.minute));
-      r.dx =
-          reg_make(static_cast<uint8_t>(dos_now.second), static_cast<uint8_t>(dos_now.hundredths));
-      break;
-    case 0x2D: {  // set time
-      int h = reg_hi(r.cx), m = reg_lo(r.cx), s = reg_hi(r.dx), c = reg_lo(r.dx);
-      bool ok = h <= 23 && m <= 59 && s <= 59 && c <= 99;
-      if (ok) dos_now.hour = h, dos_now.minute = m, dos_now.second = s, dos_now.hundredths = c;
-      machine_log.push_back(format("set time %02d:%02d", h, m) + (ok ? " ok" : " refused"));
-      reg_set_lo(r.ax, ok ? 0 : 0xFF);
-      break;
-    }
-    default:
-      break;
+// The OS itself answers; this only notes the bells and the settings asked for.
+void recording_dos(cpu_regs& r) {
+  uint8_t ah = reg_hi(r.ax);
+  uint16_t cx = r.cx, dx = r.dx;
+  os->handle(r);
+  bool taken = reg_lo(r.ax) == 0;
+  if (ah == 0x02 && reg_lo(dx) == 7) {
+    dos_bells++;
+    machine_log.push_back("bell");
+  } else if (ah == 0x2B) {
+    machine_log.push_back(format("set date %04d-%02d-%02d", cx, reg_hi(dx), reg_lo(dx)) +
+                          (taken ? " ok" : " refused"));
+  } else if (ah == 0x2D) {
+    machine_log.push_back(format("set time %02d:%02d", reg_hi(cx), reg_lo(cx)) +
+                          (taken ? " ok" : " refused"));
   }
 }
 
@@ -136,9 +114,10 @@ void fake_env(cpu_regs& r) {
 }  // namespace
 
 void machine_install() {
-  int_vectors[int_dos] = fake_dos;
+  clock_now = std::make_unique<virtual_clock>(clock_local_us(2026, 1, 1, 12, 0, 0));
+  os = std::make_unique<dos_host>(*clock_now);
+  int_vectors[int_dos] = recording_dos;
   int_vectors[int_xol] = fake_env;
-  dos_now = {2026, 1, 1, 12, 0, 0, 0};
   dos_bells = 0;
   machine_log.clear();
 }
@@ -146,20 +125,22 @@ void machine_install() {
 void machine_remove() {
   int_vectors[int_dos] = nullptr;
   int_vectors[int_xol] = nullptr;
+  os.reset();
+  clock_now.reset();
 }
 
-void machine_advance_ms(int ms) {
-  fake_time& t = dos_now;
-  t.hundredths += ms / 10;
-  t.second += t.hundredths / 100, t.hundredths %= 100;
-  t.minute += t.second / 60, t.second %= 60;
-  t.hour += t.minute / 60, t.minute %= 60;
-  t.day += t.hour / 24, t.hour %= 24;
-  while (t.day > days_in(t.year, t.month)) {
-    t.day -= days_in(t.year, t.month);
-    if (++t.month > 12) t.month = 1, t.year++;
-  }
+date_time os_now() {
+  dos_date d = os->date();
+  dos_time t = os->time();
+  return {d.year, d.month, d.day, t.hour, t.minute, t.second, t.hundredths};
 }
+
+void os_set(const date_time& t) {
+  ASSERT_TRUE(os->set_date(t.year, t.month, t.day));
+  ASSERT_TRUE(os->set_time(t.hour, t.minute, t.second, t.hundredths));
+}
+
+void machine_advance_ms(int ms) { clock_now->advance_us(ms * 1000LL); }
 
 std::vector<std::string> machine_entries(const std::string& prefix) {
   std::vector<std::string> v;
@@ -193,10 +174,12 @@ void ClockTest::start(int planes) {
 }
 
 void ClockTest::at(int hour, int minute, int second) {
-  dos_now.hour = hour;
-  dos_now.minute = minute;
-  dos_now.second = second;
-  dos_now.hundredths = 0;
+  date_time t = os_now();
+  t.hour = hour;
+  t.minute = minute;
+  t.second = second;
+  t.hundredths = 0;
+  os_set(t);
   machine_log.clear();
 }
 

@@ -1,7 +1,7 @@
-// A small machine for the clock's tests: an OS clock set to any date and time, checking new
-// dates and times as the OS does and counting bells, and a window environment that fixes
-// objects, answers origins and one visible rectangle, and records what the clock asks of it.
-// Its half-second wait moves the OS clock on, so nothing sleeps.
+// A small machine for the clock's tests: the host's OS on a virtual clock, set to any date and
+// time, with the bells and the settings asked of it noted; and a window environment of the
+// tests' own that fixes objects, answers origins and one visible rectangle, and records what
+// the clock asks of it. Its half-second wait moves the virtual clock on, so nothing sleeps.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,12 +11,14 @@
 
 #include "clock/clock.h"
 
-struct fake_time {
+struct date_time {
   int year, month, day, hour, minute, second, hundredths;
 };
 
-// The OS's clock and what it was asked.
-extern fake_time dos_now;
+// The OS's date and time, and setting them (which must be a date and time it takes).
+date_time os_now();
+void os_set(const date_time& t);
+// The bells rung since the machine was installed; a test may set it back to 0.
 extern int dos_bells;
 
 // What happened, in order: "wait 500", "draw 5 depth 0 clip 64 60 24 19", "state 5 1",

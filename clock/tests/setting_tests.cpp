@@ -30,8 +30,8 @@ class ClockSetting : public ClockTest {
     now({2026, 3, 10, 15, 20, 0, 0});
   }
   // The OS's clock set and the panel showing it; the log empty.
-  void now(const fake_time& t) {
-    dos_now = t;
+  void now(const date_time& t) {
+    os_set(t);
     clk_show_hour();
     clk_show_minute();
     clk_show_ampm();
@@ -43,7 +43,7 @@ class ClockSetting : public ClockTest {
   bool alarm_mode() { return clock_tree[clk_obj_mode].spec == clk_alarm_look; }
 };
 
-bool same(const fake_time& a, const fake_time& b) {
+bool same(const date_time& a, const date_time& b) {
   return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
          a.minute == b.minute;
 }
@@ -53,10 +53,10 @@ std::vector<std::string> none() { return {}; }
 TEST_F(ClockSetting, EachFieldTakesTwoDigitsOrRefusesThemWithOneBell) {
   struct field_case {
     const char* what;
-    fake_time before;
+    date_time before;
     int field;
     const char* digits;
-    fake_time after;
+    date_time after;
     const char* os_call;  // the one setting the OS was asked for, "" for none
     const char* shown;    // the field afterwards
   };
@@ -97,9 +97,9 @@ TEST_F(ClockSetting, EachFieldTakesTwoDigitsOrRefusesThemWithOneBell) {
     EXPECT_EQ(clk_field, c.field);
     EXPECT_EQ(machine_log, std::vector<std::string>{"state " + std::to_string(c.field) + " 1"});
     type(c.digits);
-    EXPECT_TRUE(same(dos_now, c.after))
-        << dos_now.year << "-" << dos_now.month << "-" << dos_now.day << " " << dos_now.hour << ":"
-        << dos_now.minute;
+    EXPECT_TRUE(same(os_now(), c.after))
+        << os_now().year << "-" << os_now().month << "-" << os_now().day << " " << os_now().hour
+        << ":" << os_now().minute;
     EXPECT_EQ(machine_entries("set "), c.os_call[0] ? std::vector<std::string>{c.os_call} : none());
     bool taken = std::string(c.os_call).ends_with(" ok");
     EXPECT_EQ(dos_bells, taken ? 0 : 1);
@@ -126,7 +126,7 @@ TEST_F(ClockSetting, ClickingTheSameFieldAgainKeepsTheDigit) {
   type("4");
   click(clk_obj_minute);  // the shell has deselected it while tracking the click
   type("5");
-  EXPECT_EQ(dos_now.minute, 45);
+  EXPECT_EQ(os_now().minute, 45);
   EXPECT_EQ(dos_bells, 0);
 }
 
@@ -137,10 +137,10 @@ TEST_F(ClockSetting, ChoosingAnotherFieldStartsAfresh) {
   EXPECT_EQ(clock_tree[clk_obj_minute].state, 0);
   EXPECT_EQ(clock_tree[clk_obj_hour].state, state_selected);
   type("1");
-  EXPECT_EQ(dos_now.hour, 15);  // only the first digit so far
+  EXPECT_EQ(os_now().hour, 15);  // only the first digit so far
   type("1");
-  EXPECT_EQ(dos_now.hour, 23);
-  EXPECT_EQ(dos_now.minute, 20);
+  EXPECT_EQ(os_now().hour, 23);
+  EXPECT_EQ(os_now().minute, 20);
 }
 
 TEST_F(ClockSetting, AKeyChoosingAnotherFieldStartsAfreshToo) {
@@ -151,8 +151,8 @@ TEST_F(ClockSetting, AKeyChoosingAnotherFieldStartsAfreshToo) {
   EXPECT_EQ(clock_tree[clk_obj_hour].state, 0);
   EXPECT_EQ(clock_tree[clk_obj_month].state, state_selected);
   type("06");
-  EXPECT_EQ(dos_now.month, 6);
-  EXPECT_EQ(dos_now.hour, 15);
+  EXPECT_EQ(os_now().month, 6);
+  EXPECT_EQ(os_now().hour, 15);
 }
 
 TEST_F(ClockSetting, ARefreshBetweenTheDigitsRewritesTheFirst) {
@@ -160,7 +160,7 @@ TEST_F(ClockSetting, ARefreshBetweenTheDigitsRewritesTheFirst) {
   type("4");
   clk_tick();  // 15:20: the minute shows 20 again
   type("5");
-  EXPECT_EQ(dos_now.minute, 25);
+  EXPECT_EQ(os_now().minute, 25);
   EXPECT_EQ(dos_bells, 0);
 }
 
@@ -171,7 +171,7 @@ TEST_F(ClockSetting, ABlankTensDigitAfterARefreshIsRefused) {
   clk_show_hour();  // as after a redraw of the window: " 9"
   type("1");
   EXPECT_EQ(dos_bells, 1);
-  EXPECT_EQ(dos_now.hour, 9);
+  EXPECT_EQ(os_now().hour, 9);
   EXPECT_TRUE(machine_entries("set ").empty());
 }
 
@@ -184,7 +184,7 @@ TEST_F(ClockSetting, ABlankTensDigitIsRefusedInTheDateFieldsToo) {
     now({2026, 3, 7, 9, 20, 0, 0});  // " 3" and " 7" again
     type("2");
     EXPECT_EQ(dos_bells, 1) << field;
-    EXPECT_TRUE(same(dos_now, {2026, 3, 7, 9, 20, 0, 0})) << field;
+    EXPECT_TRUE(same(os_now(), {2026, 3, 7, 9, 20, 0, 0})) << field;
   }
 }
 
@@ -192,7 +192,7 @@ TEST_F(ClockSetting, FurtherDigitsStillGoToTheLastFieldChosen) {
   click(clk_obj_minute);
   type("45");
   type("07");
-  EXPECT_EQ(dos_now.minute, 7);
+  EXPECT_EQ(os_now().minute, 7);
   EXPECT_EQ(clock_tree[clk_obj_minute].state, 0);
 }
 
@@ -209,7 +209,7 @@ TEST_F(ClockSetting, ADigitBeforeAnyFieldRingsOnceAndChangesNothing) {
   // A field chosen afterwards starts from its first digit.
   click(clk_obj_minute);
   type("35");
-  EXPECT_EQ(dos_now.minute, 35);
+  EXPECT_EQ(os_now().minute, 35);
   EXPECT_EQ(dos_bells, 1);
 }
 
@@ -232,7 +232,7 @@ TEST_F(ClockSetting, TabSwitchesAmAndPm) {
     now({2026, 3, 10, c.hour, 20, 0, 0});
     std::string hour_before = buf(0);
     EXPECT_EQ(clk_input(9), 0);
-    EXPECT_EQ(dos_now.hour, c.after) << c.hour;
+    EXPECT_EQ(os_now().hour, c.after) << c.hour;
     EXPECT_EQ(buf(2), c.shown) << c.hour;
     EXPECT_EQ(buf(0), hour_before) << c.hour;
     EXPECT_EQ(machine_draws(), std::vector<int>{9}) << c.hour;  // the hour is not redrawn
@@ -240,11 +240,11 @@ TEST_F(ClockSetting, TabSwitchesAmAndPm) {
 }
 
 TEST_F(ClockSetting, AStaleAmPmFieldLetsTheOsRefuseTheFlipSilently) {
-  now({2026, 3, 10, 9, 20, 0, 0});  // shows am
-  dos_now.hour = 14;                // the afternoon came without a refresh
+  now({2026, 3, 10, 9, 20, 0, 0});      // shows am
+  os_set({2026, 3, 10, 14, 20, 0, 0});  // the afternoon came without a refresh
   clk_input(9);
   EXPECT_EQ(machine_entries("set "), std::vector<std::string>{"set time 26:20 refused"});
-  EXPECT_EQ(dos_now.hour, 14);
+  EXPECT_EQ(os_now().hour, 14);
   EXPECT_EQ(dos_bells, 0);
   EXPECT_EQ(buf(2), "pm");  // and the field is current again
 }
@@ -279,8 +279,8 @@ TEST_F(ClockSetting, AlarmModeSetsTheAlarmWithPmAndTheRealDate) {
   clk_input(13);
   type("06");
   EXPECT_EQ(machine_entries("set "), std::vector<std::string>{"set date 2026-06-10 ok"});
-  EXPECT_EQ(dos_now.hour, 15);
-  EXPECT_EQ(dos_now.minute, 20);
+  EXPECT_EQ(os_now().hour, 15);
+  EXPECT_EQ(os_now().minute, 20);
   EXPECT_EQ(dos_bells, 0);
 }
 
