@@ -125,9 +125,10 @@ TEST_F(AddName, CancelledOrEmptyDoesNothing) {
 }
 
 TEST_F(AddName, ANameTooLongForItsSlotIsRefusedNotShortened) {
-  // 3 + 61 + 1 + 7 characters: one more than a slot holds.
-  std::string dir = "C:\\" + std::string(61, 'D') + "\\*.*";
-  pick(dir, "ABC.TXT");
+  // A mask of 67 characters, the most the picker keeps; 3 + 60 + 1 + 8 characters are one
+  // more than a slot holds.
+  std::string dir = "C:\\" + std::string(60, 'D') + "\\*.*";
+  pick(dir, "ABCD.TXT");
   spl_button(14);
   EXPECT_EQ(spool_count, 0);
   ASSERT_EQ(fake::alerts.size(), 1u);
