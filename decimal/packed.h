@@ -1,0 +1,93 @@
+// Packed decimal held in one 128-bit word, and the conversions to and from binary.
+//
+// Internal to the decimal package. A digit string lives in the word one digit a nibble, the
+// least significant digit in bits 0 to 3, so the whole string is added, subtracted and
+// shifted at once instead of a byte at a time.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "decimal/decimal.h"
+
+using dec_u128 = unsigned __int128;
+
+// The digit strings handled here have at most 22 digits (a working mantissa of 20 places and
+// the overflow pair above it), so a sum never reaches the top of the word.
+constexpr dec_u128 dec_nibbles(uint64_t hi, uint64_t lo) { return (dec_u128)hi << 64 | lo; }
+constexpr dec_u128 dec_sixes = dec_nibbles(0x666666, 0x6666666666666666);        // 22 nibbles
+constexpr dec_u128 dec_carry_bits = dec_nibbles(0x1111111, 0x1111111111111110);  // bits 4..88
+
+// a + b in decimal; both hold valid digits.
+inline dec_u128 dec_packed_add(dec_u128 a, dec_u128 b) {
+  dec_u128 t1 = a + dec_sixes;
+  dec_u128 sum = t1 + b;
+  dec_u128 carries = sum ^ t1 ^ b;
+  // Digits that did not carry out got 6 too many.
+  dec_u128 no_carry = ~carries & dec_carry_bits;
+  return sum - ((no_carry >> 2) | (no_carry >> 3));
+}
+
+// a - b in decimal, for a >= b.
+inline dec_u128 dec_packed_sub(dec_u128 a, dec_u128 b) {
+  dec_u128 diff = a - b;
+  // A digit that borrowed from the next one up holds 6 too many.
+  dec_u128 borrows = (a ^ b ^ diff) & dec_carry_bits;
+  return diff - ((borrows >> 2) | (borrows >> 3));
+}
+
+// The 18 digits of a bcd_num: d1 in bits 68 to 71, d18 in bits 0 to 3.
+inline dec_u128 dec_digits_of(const bcd_num& n) {
+  uint64_t lo;
+  std::memcpy(&lo, n.b + 1, 8);
+  if constexpr (std::endian::native == std::endian::big) lo = __builtin_bswap64(lo);
+  return dec_nibbles(n.b[9], lo);
+}
+
+inline void dec_put_digits(bcd_num& n, dec_u128 digits) {
+  uint64_t lo = (uint64_t)digits;
+  if constexpr (std::endian::native == std::endian::big) lo = __builtin_bswap64(lo);
+  std::memcpy(n.b + 1, &lo, 8);
+  n.b[9] = (uint8_t)(digits >> 64);
+}
+
+// Number of leading zero digits of an 18-digit string that is not all zeros.
+inline int dec_leading_zeros18(dec_u128 digits) {
+  uint64_t hi = (uint64_t)(digits >> 64);
+  if (hi != 0) return (std::countl_zero(hi) - 56) / 4;
+  return 2 + std::countl_zero((uint64_t)digits) / 4;
+}
+
+// 18 packed digits to their binary value, eight digit pairs at a time.
+inline uint64_t dec_binary_of(dec_u128 digits) {
+  uint64_t x = (uint64_t)digits;
+  x = (x & 0x0F0F0F0F0F0F0F0F) + ((x >> 4) & 0x0F0F0F0F0F0F0F0F) * 10;
+  x = (x & 0x00FF00FF00FF00FF) + ((x >> 8) & 0x00FF00FF00FF00FF) * 100;
+  x = (x & 0x0000FFFF0000FFFF) + ((x >> 16) & 0x0000FFFF0000FFFF) * 10000;
+  x = (x & 0xFFFFFFFF) + (x >> 32) * 100000000;
+  uint64_t top = (uint64_t)(digits >> 64);
+  return ((top >> 4) * 10 + (top & 15)) * 10000000000000000 + x;
+}
+
+// Eight digits (v < 10^8) as 32 packed bits: two 4-digit groups in 32-bit lanes, then four
+// 2-digit groups in 16-bit lanes, then each group as one packed byte; the multipliers divide
+// by 100 and by 10 exactly in the ranges used.
+inline uint32_t dec_packed8(uint32_t v) {
+  uint64_t x = (uint64_t)(v / 10000) << 32 | (v % 10000);
+  uint64_t q = ((x * 5243) >> 19) & 0x0000007F0000007F;
+  x = (x - q * 100) | (q << 16);
+  q = ((x * 103) >> 10) & 0x000F000F000F000F;
+  x = (x - q * 10) | (q << 4);
+  x = (x | (x >> 8)) & 0x0000FFFF0000FFFF;
+  return (uint32_t)(x | (x >> 16));
+}
+
+// A binary value below 10^18 as 18 packed digits.
+inline dec_u128 dec_packed_of(uint64_t v) {
+  uint64_t top = v / 10000000000000000;
+  uint64_t rest = v % 10000000000000000;
+  uint64_t lo = (uint64_t)dec_packed8((uint32_t)(rest / 100000000)) << 32 |
+                dec_packed8((uint32_t)(rest % 100000000));
+  return dec_nibbles((top / 10) << 4 | (top % 10), lo);
+}

@@ -1,0 +1,49 @@
+// Multiplication: tables of left, right and the expected bytes ("00": a zero result, byte
+// 0 written alone), each run into a separate destination and into either operand.
+#include <gtest/gtest.h>
+
+#include "decimal/tests/helpers.h"
+
+namespace {
+
+// clang-format off
+const dec_case mul_cases[] = {
+    {"42 00 00 00 00 00 00 00 50 12", "40 00 00 00 00 00 00 00 00 40", "41 00 00 00 00 00 00 00 00 50", "12.5 x 0.4"},
+    {"40 00 00 00 00 00 00 00 00 50", "40 00 00 00 00 00 00 00 00 50", "40 00 00 00 00 00 00 00 00 25", "0.5 x 0.5"},
+    {"52 99 99 99 99 99 99 99 99 99", "52 99 99 99 99 99 99 99 99 99", "64 98 99 99 99 99 99 99 99 99", "eighteen nines squared"},
+    {"41 00 00 00 00 00 00 00 00 15", "40 33 33 33 33 33 33 33 33 33", "40 00 00 00 00 00 00 00 00 50", "place 19 is 5 and rounds up"},
+    {"41 00 00 00 00 00 00 00 00 30", "40 33 33 33 33 33 33 33 33 33", "40 99 99 99 99 99 99 99 99 99", "3 x 0.333333333333333333"},
+    {"C1 00 00 00 00 00 00 00 00 20", "41 00 00 00 00 00 00 00 00 30", "C1 00 00 00 00 00 00 00 00 60", "-2 x 3"},
+    {"C1 00 00 00 00 00 00 00 00 20", "C1 00 00 00 00 00 00 00 00 30", "41 00 00 00 00 00 00 00 00 60", "-2 x -3"},
+    {"00 00 00 00 00 00 00 00 00 00", "41 00 00 00 00 00 00 00 00 70", "00", "0 x 7"},
+    {"41 00 00 00 00 00 00 00 00 70", "00 00 00 00 00 00 00 00 00 00", "00", "7 x 0"},
+    {"01 00 00 00 00 00 00 00 00 90", "40 00 00 00 00 00 00 00 00 90", "01 00 00 00 00 00 00 00 00 81", "exponent byte 1"},
+    {"01 00 00 00 00 00 00 00 00 90", "3F 00 00 00 00 00 00 00 00 90", "00", "e of 0 is zero"},
+    {"7F 00 00 00 00 00 00 00 00 90", "41 00 00 00 00 00 00 00 00 10", "00", "e of 128 overflows though the product could be held"},
+    {"7F 00 00 00 00 00 00 00 00 10", "80 00 00 00 00 00 00 00 00 10", "BE 00 00 00 00 00 00 00 00 10", "a multiplier of byte 0 0x80 is a number"},
+    {"80 00 00 00 00 00 00 00 00 10", "41 00 00 00 00 00 00 00 00 70", "00", "a left operand of exponent bits 0 is zero"},
+    {"3F 00 00 00 00 00 00 00 00 00", "41 00 00 00 00 00 00 00 00 70", "00", "digits all 0 act as zero"},
+    {"41 00 00 00 00 00 00 00 00 70", "3F 00 00 00 00 00 00 00 00 00", "00", "digits all 0 act as zero, right"},
+};
+
+// Operands that act as zero or are not normalised, and products at the bottom of the range.
+// The last two: 0.100000000000012345 x 0.99999999999987655 is
+// 0.099999999999999999999999998476..., whose first 18 digits after normalising are nines
+// with a 9 after them.
+const dec_case mul_odd_cases[] = {
+    {"7F 00 00 00 00 00 00 00 00 05", "41 00 00 00 00 00 00 00 00 20", "7F 00 00 00 00 00 00 00 00 10", "normalised before the exponent test"},
+    {"41 00 00 00 00 00 00 00 00 20", "3F 00 00 00 00 00 00 00 00 05", "3F 00 00 00 00 00 00 00 00 10", "a multiplier with first digit 0"},
+    {"01 45 23 01 00 00 00 00 00 10", "40 50 65 87 99 99 99 99 99 99", "01 00 00 00 00 00 00 00 00 10", "rounding carries a product of exponent 0 up to exponent 1"},
+    {"01 45 23 01 00 00 00 00 00 10", "3F 50 65 87 99 99 99 99 99 99", "00", "a product below exponent 0 stays zero when rounding carries"},
+};
+// clang-format on
+
+TEST(DecMul, Table) {
+  for (const dec_case& c : mul_cases) EXPECT_TRUE(gives(dec_mul, c));
+}
+
+TEST(DecMul, OddOperandsAndRangeEdges) {
+  for (const dec_case& c : mul_odd_cases) EXPECT_TRUE(gives(dec_mul, c));
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// Many random operands: every result agrees byte for byte with the digit-by-digit method,
+// and products, quotients, sums and differences of normalised operands with their value
+// (the exact value rounded half up to 18 digits, within the exponent limits).
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "decimal/tests/helpers.h"
+#include "decimal/tests/reference.h"
+#include "decimal/work.h"
+
+namespace {
+
+class operand_source {
+ public:
+  explicit operand_source(uint64_t seed) : rng_(seed) {}
+
+  int below(int n) { return (int)(rng_() % (uint64_t)n); }
+
+  // Digits that reach every path: random, runs of 9 and 0 for carries and borrows, 4, 5 and
+  // 6 for halves, and short mantissas whose sums and products are often exact.
+  void fill_digits(bcd_num& n) {
+    int style = below(6), length = 1 + below(18);
+    for (int i = 1; i <= 18; ++i) {
+      int digit;
+      switch (style) {
+        case 0:
+          digit = 9;
+          break;
+        case 1:
+          digit = below(3) == 0 ? below(10) : 9;
+          break;
+        case 2:
+          digit = below(3) == 0 ? below(10) : 0;
+          break;
+        case 3:
+          digit = 4 + below(3);
+          break;
+        default:
+          digit = below(10);
+          break;
+      }
+      if (i > length && style >= 4) digit = 0;
+      if (i == 1 && digit == 0) digit = 1 + below(9);
+      put_digit(n, i, digit);
+    }
+  }
+
+  // A normalised number, or now and then zero.
+  bcd_num normal(int exponent) {
+    bcd_num n{};
+    if (below(40) == 0) return n;
+    fill_digits(n);
+    n.b[0] = (uint8_t)((below(2) ? 0x80 : 0) | exponent);
+    return n;
+  }
+
+  int exponent() {
+    switch (below(4)) {
+      case 0:
+        return 1 + below(4);
+      case 1:
+        return 124 + below(4);
+      default:
+        return 1 + below(127);
+    }
+  }
+
+  // Anything the calculator can pass and more: unnormalised digits, digits all 0 with any
+  // exponent, exponent bits 0 with digits, a bare sign bit.
+  bcd_num any(int exponent) {
+    bcd_num n = normal(exponent);
+    switch (below(8)) {
+      case 0: {
+        int zeros = 1 + below(18);
+        for (int i = 18; i > zeros; --i) put_digit(n, i, digit(n, i - zeros));
+        for (int i = 1; i <= zeros; ++i) put_digit(n, i, 0);
+        break;
+      }
+      case 1:
+        for (int j = 1; j <= 9; ++j) n.b[j] = 0;
+        break;
+      case 2:
+        n.b[0] &= 0x80;
+        break;
+      default:
+        break;
+    }
+    return n;
+  }
+
+  // An exponent near another, so that every alignment shift from 0 to beyond 20 occurs.
+  int near(int exponent) {
+    int e = exponent + below(47) - 23;
+    return e < 1 ? 1 : e > 127 ? 127 : e;
+  }
+
+ private:
+  static int digit(const bcd_num& n, int i) {
+    int byte = n.b[9 - (i - 1) / 2];
+    return i % 2 == 1 ? byte >> 4 : byte & 15;
+  }
+  static void put_digit(bcd_num& n, int i, int d) {
+    uint8_t& byte = n.b[9 - (i - 1) / 2];
+    byte = (uint8_t)(i % 2 == 1 ? (byte & 0x0F) | d << 4 : (byte & 0xF0) | d);
+  }
+
+  std::mt19937_64 rng_;
+};
+
+struct op_pair {
+  const char* name;
+  dec_op fast, literal;
+  bcd_num (*value)(const bcd_num&, const bcd_num&);
+  bool near_exponents;  // align operands of close exponents (addition)
+};
+
+const op_pair ops[] = {
+    {"add", dec_add, lit_add, val_add, true},
+    {"sub", dec_sub, lit_sub, val_sub, true},
+    {"mul", dec_mul, lit_mul, val_mul, false},
+    {"div", dec_div, lit_div, val_div, false},
+};
+
+bool clean() { return (dec_work.mantissa & ~dec_stored_places) == 0; }
+
+// Byte for byte, the untouched bytes of a zero result included.
+TEST(DecProperty, AgreesWithTheDigitByDigitMethod) {
+  for (const op_pair& op : ops) {
+    operand_source src(0x5eed0001);
+    for (int i = 0; i < 60000; ++i) {
+      int el = src.exponent(), er = op.near_exponents ? src.near(el) : src.exponent();
+      bcd_num left = src.any(el), right = src.any(er);
+      bcd_num fast = bcd("A5 A5 A5 A5 A5 A5 A5 A5 A5 A5"), literal = fast;
+      op.fast(fast, right, left);
+      ASSERT_TRUE(clean()) << op.name << " " << hex(left) << ", " << hex(right);
+      op.literal(literal, right, left);
+      ASSERT_EQ(hex(fast), hex(literal)) << op.name << " " << hex(left) << ", " << hex(right);
+    }
+  }
+}
+
+TEST(DecProperty, NormalisedOperandsGiveTheRoundedValue) {
+  for (const op_pair& op : ops) {
+    operand_source src(0x5eed0002);
+    for (int i = 0; i < 100000; ++i) {
+      int el = src.exponent(), er = op.near_exponents ? src.near(el) : src.exponent();
+      bcd_num left = src.normal(el), right = src.normal(er);
+      bcd_num got = bcd("A5 A5 A5 A5 A5 A5 A5 A5 A5 A5");
+      op.fast(got, right, left);
+      bcd_num want = op.value(right, left);
+      if (want.b[0] == 0) want = bcd("00 A5 A5 A5 A5 A5 A5 A5 A5 A5");
+      ASSERT_EQ(hex(got), hex(want)) << op.name << " " << hex(left) << ", " << hex(right);
+    }
+  }
+}
+
+}  // namespace
