@@ -1,0 +1,207 @@
+// The file and character devices, and opening a device from its spec.
+#include "host/printer/printer_devices.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Writes all of a run with async-signal-safe calls, waiting up to 2 s whenever the device
+// cannot take more.
+bool write_all_in_signal(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      if (::poll(&p, 1, 2000) > 0 && (p.revents & POLLOUT)) continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+bool wait_for(int fd, int timeout_ms) {
+  pollfd p{fd, POLLOUT, 0};
+  ::poll(&p, 1, timeout_ms);
+  return true;
+}
+
+// A printer that goes away while we write to it must not end the program.
+void ignore_broken_pipes() {
+  struct sigaction old {};
+  if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+    signal(SIGPIPE, SIG_IGN);
+  }
+}
+
+int open_char_device(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+}  // namespace
+
+const char* printer_line_name(printer_line line) {
+  switch (line) {
+    case printer_line::ready:
+      return "ready";
+    case printer_line::busy:
+      return "busy";
+    case printer_line::not_selected:
+      return "offline";
+    case printer_line::timeout:
+      return "timeout";
+    case printer_line::failed:
+      return "failed";
+  }
+  return "failed";
+}
+
+// The file device.
+
+std::unique_ptr<printer_file_device> printer_file_device::open(const std::string& path,
+                                                               std::string* error) {
+  // Non-blocking, so that a FIFO without a reader is refused instead of hanging start-up.
+  int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *error = "printer 0: cannot open " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    *error = "printer 0: " + path + " is a directory";
+    return nullptr;
+  }
+  char real[PATH_MAX];
+  std::string shown = realpath(path.c_str(), real) != nullptr ? std::string(real) : path;
+  return std::unique_ptr<printer_file_device>(new printer_file_device(fd, shown));
+}
+
+printer_file_device::~printer_file_device() { ::close(fd_); }
+
+printer_write_result printer_file_device::write(const uint8_t* data, size_t size) {
+  ssize_t n;
+  do {
+    n = ::write(fd_, data, size);
+  } while (n < 0 && errno == EINTR);
+  if (n >= 0) {
+    failed_ = false;
+    return {static_cast<size_t>(n), false};
+  }
+  if (errno == EAGAIN) return {0, false};
+  failed_ = true;
+  error_ = std::strerror(errno);
+  return {0, true};
+}
+
+bool printer_file_device::wait_writable(int timeout_ms) { return wait_for(fd_, timeout_ms); }
+
+bool printer_file_device::write_in_signal(const uint8_t* data, size_t size) {
+  return write_all_in_signal(fd_, data, size);
+}
+
+std::string printer_file_device::describe() const { return "the file " + path_ + " (appended)"; }
+
+// The character device.
+
+std::unique_ptr<printer_char_device> printer_char_device::open(const std::string& path,
+                                                               std::string* error) {
+  int fd = open_char_device(path);
+  if (fd < 0) {
+    *error = "printer 0: cannot open the device " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+    ::close(fd);
+    *error = "printer 0: " + path + " is not a character device (use file:" + path + " for a file)";
+    return nullptr;
+  }
+  ignore_broken_pipes();
+  return std::unique_ptr<printer_char_device>(new printer_char_device(fd, path));
+}
+
+printer_char_device::~printer_char_device() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+printer_write_result printer_char_device::fail(int err) {
+  failed_ = true;
+  error_ = std::strerror(err);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  return {0, true};
+}
+
+printer_write_result printer_char_device::write(const uint8_t* data, size_t size) {
+  if (fd_ < 0) {
+    fd_ = open_char_device(path_);
+    if (fd_ < 0) return fail(errno);
+  }
+  pollfd p{fd_, POLLOUT, 0};
+  if (::poll(&p, 1, 0) < 0) return {0, false};
+  if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return fail(EIO);
+  if (!(p.revents & POLLOUT)) return {0, false};
+  ssize_t n;
+  do {
+    n = ::write(fd_, data, size);
+  } while (n < 0 && errno == EINTR);
+  if (n >= 0) {
+    failed_ = false;
+    return {static_cast<size_t>(n), false};
+  }
+  if (errno == EAGAIN) return {0, false};
+  return fail(errno);
+}
+
+bool printer_char_device::wait_writable(int timeout_ms) {
+  if (fd_ < 0) return false;  // gone
+  return wait_for(fd_, timeout_ms);
+}
+
+bool printer_char_device::write_in_signal(const uint8_t* data, size_t size) {
+  return fd_ >= 0 && write_all_in_signal(fd_, data, size);
+}
+
+// Opening from a spec.
+
+std::unique_ptr<printer_device> printer_open(const std::string& spec, std::string* error) {
+  auto after = [&](const char* prefix) { return spec.substr(std::strlen(prefix)); };
+  if (spec.rfind("file:", 0) == 0) {
+    if (after("file:").empty()) {
+      *error = "printer 0: file: needs a path, as in file:desktrio.prn";
+      return nullptr;
+    }
+    return printer_file_device::open(after("file:"), error);
+  }
+  if (spec.rfind("device:", 0) == 0) {
+    if (after("device:").empty()) {
+      *error = "printer 0: device: needs a path, as in device:/dev/usb/lp0";
+      return nullptr;
+    }
+    return printer_char_device::open(after("device:"), error);
+  }
+  if (spec == "cups" || spec.rfind("cups:", 0) == 0) {
+    *error = "printer 0: printing through CUPS (" + spec +
+             ") is not built yet; use file:PATH or device:PATH";
+    return nullptr;
+  }
+  *error =
+      "printer 0: unknown printer '" + spec + "' (use file:PATH, device:PATH, cups or cups:QUEUE)";
+  return nullptr;
+}

@@ -1,0 +1,99 @@
+// The devices printer 0 can print on, and opening one from a command-line spec.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/printer/printer_device.h"
+
+// The default printer: a file in the current directory.
+constexpr const char* printer_default_spec = "file:desktrio.prn";
+
+// Opens the device a spec names:
+//   file:PATH     a file, created if missing; output is appended, so nothing printed in an
+//                 earlier session is lost
+//   device:PATH   a character device such as a USB printer's /dev/usb/lp0 (or a FIFO)
+//   cups, cups:QUEUE   reserved for print queues, not built yet
+// Null, with a one-line reason in *error, when the spec is wrong or the device cannot be
+// opened.
+std::unique_ptr<printer_device> printer_open(const std::string& spec, std::string* error);
+
+// A file (or anything opened like one), written at the end, never blocking.
+class printer_file_device final : public printer_device {
+ public:
+  // Null, with the reason, when the file cannot be opened.
+  static std::unique_ptr<printer_file_device> open(const std::string& path, std::string* error);
+  ~printer_file_device() override;
+  printer_line line(uint64_t) override {
+    return failed_ ? printer_line::failed : printer_line::ready;
+  }
+  printer_write_result write(const uint8_t* data, size_t size) override;
+  bool wait_writable(int timeout_ms) override;
+  bool write_in_signal(const uint8_t* data, size_t size) override;
+  std::string describe() const override;
+  std::string last_error() const override { return error_; }
+
+ private:
+  printer_file_device(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  int fd_;
+  std::string path_;
+  bool failed_ = false;
+  std::string error_;
+};
+
+// A character device opened non-blocking: it takes bytes while poll() says it is writable.
+// When it goes away (a printer unplugged) the write fails and the device is opened again on
+// the next try, so a printer plugged back in prints on.
+class printer_char_device final : public printer_device {
+ public:
+  static std::unique_ptr<printer_char_device> open(const std::string& path, std::string* error);
+  ~printer_char_device() override;
+  printer_line line(uint64_t) override {
+    return failed_ ? printer_line::failed : printer_line::ready;
+  }
+  printer_write_result write(const uint8_t* data, size_t size) override;
+  bool wait_writable(int timeout_ms) override;
+  bool write_in_signal(const uint8_t* data, size_t size) override;
+  std::string describe() const override { return "the device " + path_; }
+  std::string last_error() const override { return error_; }
+
+ private:
+  printer_char_device(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  printer_write_result fail(int err);
+  int fd_;
+  std::string path_;
+  bool failed_ = false;
+  std::string error_;
+};
+
+// The test printer: a test decides its line at any byte, and it keeps every byte it took
+// (and hands them on to a device behind it, when there is one).
+class printer_scripted_device final : public printer_device {
+ public:
+  explicit printer_scripted_device(std::unique_ptr<printer_device> behind = nullptr);
+  // The line for every byte from now on.
+  void set_state(printer_line line);
+  // The line byte by byte: decide(next) for the byte the port is about to take; null goes
+  // back to the fixed state.
+  void set_script(std::function<printer_line(uint64_t next)> decide);
+  // While holding, writes take nothing, as a printer whose own memory is full.
+  void set_holding(bool holding) { holding_ = holding; }
+  // While failing, writes fail, as on a full disk.
+  void set_failing(bool failing) { failing_ = failing; }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+  printer_line line(uint64_t next) override;
+  printer_write_result write(const uint8_t* data, size_t size) override;
+  bool write_in_signal(const uint8_t* data, size_t size) override;
+  std::string describe() const override;
+
+ private:
+  std::unique_ptr<printer_device> behind_;
+  printer_line state_ = printer_line::ready;
+  std::function<printer_line(uint64_t)> decide_;
+  bool holding_ = false;
+  bool failing_ = false;
+  std::vector<uint8_t> bytes_;
+};

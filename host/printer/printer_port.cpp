@@ -1,0 +1,211 @@
+// Printer 0: the status rules, the buffer and when it is delivered.
+#include "host/printer/printer_port.h"
+
+#include <signal.h>
+#include <time.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+namespace {
+
+printer_port* installed = nullptr;
+
+constexpr uint8_t status_ready = 0x90;
+constexpr uint8_t bit_not_busy = 0x80;
+constexpr uint8_t bit_time_out = 0x01;
+constexpr uint8_t status_absent = 0x01;  // a printer that is not there: time-out, nothing set
+
+uint8_t status_for(printer_line line, bool full) {
+  uint8_t st = status_ready;
+  switch (line) {
+    case printer_line::ready:
+    case printer_line::timeout:  // shows on function 00h only
+      break;
+    case printer_line::busy:
+      st = 0x10;
+      break;
+    case printer_line::not_selected:
+      st = 0x80;
+      break;
+    case printer_line::failed:
+      st = 0x88;  // off line, I/O error
+      break;
+  }
+  if (full) st &= static_cast<uint8_t>(~bit_not_busy);
+  return st;
+}
+
+int64_t real_ms() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Holds off the exit signals while the buffer's bookkeeping is half done.
+class signal_block {
+ public:
+  explicit signal_block(bool on) : on_(on) {
+    if (!on_) return;
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~signal_block() {
+    if (on_) pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+
+ private:
+  bool on_;
+  sigset_t old_;
+};
+
+}  // namespace
+
+printer_port::printer_port(host_clock& clock, std::unique_ptr<printer_device> device,
+                           size_t capacity, int64_t idle_us)
+    : clock_(clock),
+      device_(std::move(device)),
+      buffer_(std::max<size_t>(capacity, 1)),
+      idle_us_(idle_us) {}
+
+printer_port::~printer_port() {
+  printer_flush_on_exit_forget(this);
+  if (installed == this) installed = nullptr;
+  flush_at_exit(2000);
+}
+
+void printer_port::handle(cpu_regs& r) {
+  uint8_t function = reg_hi(r.ax);
+  if (function > 0x02) return;
+  if (r.dx != 0) {
+    reg_set_hi(r.ax, status_absent);
+    return;
+  }
+  switch (function) {
+    case 0x00:  // Print the character in AL
+      reg_set_hi(r.ax, print(reg_lo(r.ax)));
+      break;
+    case 0x01:  // Initialise: the buffer is kept, since nothing taken may be lost; the status
+    case 0x02:  // Read the status
+      reg_set_hi(r.ax, status());
+      break;
+  }
+}
+
+uint8_t printer_port::print(uint8_t c) {
+  if (full()) try_if_due();
+  printer_line line = device_->line(accepted());
+  bool was_full = full();
+  if (line != printer_line::ready || was_full) {
+    return static_cast<uint8_t>(status_for(line, was_full) | bit_time_out);
+  }
+  uint64_t t = tail_.load(std::memory_order_relaxed);
+  buffer_[t % buffer_.size()] = c;
+  tail_.store(t + 1, std::memory_order_release);
+  if (c == 0x0C || full()) deliver(clock_.now_us());
+  return status_for(printer_line::ready, full());
+}
+
+uint8_t printer_port::status() {
+  if (full()) try_if_due();
+  return status_for(device_->line(accepted()), full());
+}
+
+printer_line printer_port::line() {
+  printer_line line = device_->line(accepted());
+  return line == printer_line::ready && full() ? printer_line::busy : line;
+}
+
+void printer_port::try_if_due() {
+  int64_t now = clock_.now_us();
+  if (now >= next_try_us_) deliver(now);
+}
+
+void printer_port::deliver(int64_t now_us) {
+  signal_block hold(guard_signals_);
+  while (pending() > 0) {
+    uint64_t h = head_.load(std::memory_order_relaxed);
+    size_t start = static_cast<size_t>(h % buffer_.size());
+    size_t run = std::min(pending(), buffer_.size() - start);
+    printer_write_result r = device_->write(buffer_.data() + start, run);
+    head_.store(h + std::min(r.taken, run), std::memory_order_release);
+    if (r.failed) {
+      next_try_us_ = now_us + failed_retry_us;
+      return;
+    }
+    if (r.taken < run) {
+      next_try_us_ = now_us + busy_retry_us;
+      return;
+    }
+  }
+}
+
+void printer_port::poll() {
+  if (pending() == 0) return;
+  int64_t now = clock_.now_us();
+  uint64_t t = accepted();
+  if (t != seen_tail_) {
+    seen_tail_ = t;
+    last_activity_us_ = now;
+  }
+  bool idle = now - last_activity_us_ >= idle_us_;
+  if ((idle || full()) && now >= next_try_us_) deliver(now);
+}
+
+int64_t printer_port::next_poll_us() const {
+  if (pending() == 0) return INT64_MAX;
+  if (accepted() != seen_tail_) return 0;  // poll() has yet to see the latest bytes
+  int64_t when = full() ? 0 : last_activity_us_ + idle_us_;
+  return std::max(when, next_try_us_);
+}
+
+bool printer_port::flush() {
+  deliver(clock_.now_us());
+  return pending() == 0;
+}
+
+bool printer_port::flush_at_exit(int timeout_ms) {
+  int64_t deadline = real_ms() + timeout_ms;
+  for (;;) {
+    deliver(clock_.now_us());
+    if (pending() == 0) return true;
+    int64_t left = deadline - real_ms();
+    if (left <= 0) break;
+    // A failed device had its last try; a busy one is waited for while time is left.
+    if (device_->line(accepted()) == printer_line::failed) break;
+    if (!device_->wait_writable(static_cast<int>(std::min<int64_t>(left, 100)))) break;
+  }
+  std::string why = device_->last_error();
+  std::fprintf(stderr, "desktrio: printer 0: %zu bytes could not be delivered to %s%s%s\n",
+               pending(), device_->describe().c_str(), why.empty() ? "" : ": ", why.c_str());
+  return false;
+}
+
+void printer_port::flush_in_signal() {
+  uint64_t h = head_.load(std::memory_order_acquire);
+  uint64_t t = tail_.load(std::memory_order_acquire);
+  while (h < t) {
+    size_t start = static_cast<size_t>(h % buffer_.size());
+    size_t run = static_cast<size_t>(std::min<uint64_t>(t - h, buffer_.size() - start));
+    if (!device_->write_in_signal(buffer_.data() + start, run)) return;
+    h += run;
+    head_.store(h, std::memory_order_release);
+  }
+}
+
+std::string printer_port::describe() const { return "printer 0 prints to " + device_->describe(); }
+
+void printer_install(printer_port* port) { installed = port; }
+
+void printer_int17(cpu_regs& r) {
+  if (installed != nullptr) {
+    installed->handle(r);
+  } else if (reg_hi(r.ax) <= 0x02) {
+    reg_set_hi(r.ax, status_absent);
+  }
+}

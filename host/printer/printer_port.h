@@ -1,0 +1,100 @@
+// Printer 0 of the PC BIOS (interrupt 17h) on a Linux device.
+//
+// The port takes bytes into a buffer and hands them to its device in runs: at a form feed,
+// when the buffer fills, when the printer has been idle a moment (poll() sees to that), and
+// at exit, normal or by signal. A byte the port took is never lost: what the device cannot
+// take now stays buffered and is offered again; while the buffer is full the port is busy.
+//
+// Status in AH: ready is 0x90 (bit 7 not busy, bit 4 selected). Busy (the device's line, or
+// a full buffer) clears 0x80; off line clears 0x10; a failed device (disk full, device gone)
+// reports 0x88, off line with an I/O error, until a retry gets through. Function 00h refuses
+// the byte with the time-out bit 0x01 added whenever the printer is not ready for it, as the
+// BIOS does after waiting in vain.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/clock/clock.h"
+#include "host/printer/printer_device.h"
+#include "platform/interrupts.h"
+
+class printer_port {
+ public:
+  static constexpr size_t default_capacity = 64 * 1024;
+  static constexpr int64_t default_idle_us = 200 * 1000;
+  // After a run the device could not take at all, the next try waits this long; after a
+  // failure, longer.
+  static constexpr int64_t busy_retry_us = 10 * 1000;
+  static constexpr int64_t failed_retry_us = 1000 * 1000;
+
+  printer_port(host_clock& clock, std::unique_ptr<printer_device> device,
+               size_t capacity = default_capacity, int64_t idle_us = default_idle_us);
+  // Delivers what is left, waiting a little for a slow device.
+  ~printer_port();
+  printer_port(const printer_port&) = delete;
+  printer_port& operator=(const printer_port&) = delete;
+
+  // Interrupt 17h: AH function, AL the byte, DX the printer. Functions 00h (print AL), 01h
+  // (initialise) and 02h (status) return the status in AH and keep AL. Other printers than 0
+  // do not exist: AH = 0x01 (time-out, busy, off line) and no byte is taken. Other functions
+  // change nothing.
+  void handle(cpu_regs& r);
+  uint8_t print(uint8_t c);  // 00h
+  uint8_t status();          // 01h and 02h
+
+  // The event loop's turn: delivers after the idle time, retries a busy or failed device.
+  void poll();
+  // When poll() next has something to do (the clock's now_us()); INT64_MAX for nothing.
+  int64_t next_poll_us() const;
+  // Hands the device what it takes now; true when nothing is left.
+  bool flush();
+  // At exit: delivers everything, waiting up to timeout_ms of real time for a device that is
+  // slow; says on stderr how many bytes could not be delivered, if any.
+  bool flush_at_exit(int timeout_ms);
+  // From a signal handler: the same with async-signal-safe calls only.
+  void flush_in_signal();
+  // Brackets the port's changes of its buffer against the signal handler's flush.
+  void guard_against_signals(bool on) { guard_signals_ = on; }
+
+  // What the accessory sees, in one word: the device's line, or busy for a full buffer.
+  printer_line line();
+  uint64_t accepted() const { return tail_.load(std::memory_order_relaxed); }
+  uint64_t delivered() const { return head_.load(std::memory_order_relaxed); }
+  size_t pending() const { return static_cast<size_t>(accepted() - delivered()); }
+  // "printer 0 prints to the file /home/me/desktrio.prn (appended)"
+  std::string describe() const;
+  printer_device& device() { return *device_; }
+
+ private:
+  bool full() const { return pending() == buffer_.size(); }
+  void deliver(int64_t now_us);
+  void try_if_due();
+
+  host_clock& clock_;
+  std::unique_ptr<printer_device> device_;
+  std::vector<uint8_t> buffer_;  // a ring: byte n lives at n % size
+  int64_t idle_us_;
+  std::atomic<uint64_t> head_{0};  // bytes delivered
+  std::atomic<uint64_t> tail_{0};  // bytes accepted
+  uint64_t seen_tail_ = 0;         // what poll() saw last time
+  int64_t last_activity_us_ = 0;
+  int64_t next_try_us_ = 0;
+  bool guard_signals_ = false;
+};
+
+// Interrupt 17h for the vector table: serves the installed port. With none installed,
+// printer 0 does not exist either.
+void printer_install(printer_port* port);
+void printer_int17(cpu_regs& r);
+
+// Makes sure nothing the port took is lost when the program ends: at normal exit (atexit)
+// and on SIGTERM, SIGINT and SIGHUP, after which the signal goes on as before (to the
+// handler that was there, or to the default action). Call once the port exists; null undoes
+// it, and the port's destructor does so by itself.
+void printer_flush_on_exit(printer_port* port);
+// Lets go of the port if printer_flush_on_exit holds it; its destructor calls this.
+void printer_flush_on_exit_forget(printer_port* port);

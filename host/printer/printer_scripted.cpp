@@ -1,0 +1,42 @@
+// The scripted test printer.
+#include "host/printer/printer_devices.h"
+
+printer_scripted_device::printer_scripted_device(std::unique_ptr<printer_device> behind)
+    : behind_(std::move(behind)) {}
+
+void printer_scripted_device::set_state(printer_line line) {
+  state_ = line;
+  decide_ = nullptr;
+}
+
+void printer_scripted_device::set_script(std::function<printer_line(uint64_t)> decide) {
+  decide_ = std::move(decide);
+}
+
+printer_line printer_scripted_device::line(uint64_t next) {
+  if (failing_) return printer_line::failed;
+  if (behind_) {
+    printer_line below = behind_->line(next);
+    if (below != printer_line::ready) return below;
+  }
+  return decide_ ? decide_(next) : state_;
+}
+
+printer_write_result printer_scripted_device::write(const uint8_t* data, size_t size) {
+  if (failing_) return {0, true};
+  if (holding_) return {0, false};
+  printer_write_result r{size, false};
+  if (behind_) r = behind_->write(data, size);
+  bytes_.insert(bytes_.end(), data, data + r.taken);
+  return r;
+}
+
+bool printer_scripted_device::write_in_signal(const uint8_t* data, size_t size) {
+  // Only what goes on to a real device can be saved from a signal handler.
+  return behind_ && behind_->write_in_signal(data, size);
+}
+
+std::string printer_scripted_device::describe() const {
+  return behind_ ? "the scripted test printer, then " + behind_->describe()
+                 : "the scripted test printer (kept in memory)";
+}

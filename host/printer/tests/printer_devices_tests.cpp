@@ -1,0 +1,186 @@
+// The devices: opening from a spec, the file, and a pipe standing in for a USB printer.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "host/clock/clock.h"
+#include "host/printer/printer_devices.h"
+#include "host/printer/printer_port.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class PrinterDevices : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/desktrio-printer-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::unique_ptr<printer_port> port_on(const std::string& spec, size_t capacity) {
+    std::string error;
+    auto device = printer_open(spec, &error);
+    EXPECT_NE(device, nullptr) << error;
+    if (!device) return nullptr;
+    return std::make_unique<printer_port>(clock, std::move(device), capacity);
+  }
+  // Offers bytes of a running pattern until the port refuses one; the bytes it took.
+  std::string feed_until_refused(printer_port& port, size_t at_most) {
+    std::string taken;
+    while (taken.size() < at_most) {
+      auto c = static_cast<char>('a' + (next_byte % 26));
+      if (port.print(static_cast<uint8_t>(c)) & 0x01) break;
+      taken += c;
+      next_byte++;
+    }
+    return taken;
+  }
+
+  virtual_clock clock;
+  fs::path dir;
+  uint64_t next_byte = 0;
+};
+
+TEST_F(PrinterDevices, SpecsThatCannotBeOpenedSaySo) {
+  std::ofstream(dir / "plain") << "x";
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  struct spec_case {
+    std::string spec;
+    std::string says;
+  };
+  const spec_case cases[] = {
+      {"file:", "file: needs a path"},
+      {"device:", "device: needs a path"},
+      {"cups", "printing through CUPS (cups) is not built yet"},
+      {"cups:Office", "printing through CUPS (cups:Office) is not built yet"},
+      {"lpt1", "unknown printer 'lpt1'"},
+      {"", "unknown printer ''"},
+      {"File:x", "unknown printer 'File:x'"},
+      {"file:" + (dir / "no" / "such").string(), "cannot open " + (dir / "no").string()},
+      {"file:" + dir.string(), "cannot open " + dir.string()},
+      {"file:" + (dir / "fifo").string(), "cannot open"},  // no reader: refused, not hung
+      {"device:" + (dir / "none").string(), "cannot open the device"},
+      {"device:" + (dir / "plain").string(), "is not a character device (use file:"},
+  };
+  for (const auto& k : cases) {
+    std::string error;
+    EXPECT_EQ(printer_open(k.spec, &error), nullptr) << k.spec;
+    EXPECT_NE(error.find(k.says), std::string::npos) << k.spec << ": " << error;
+    EXPECT_EQ(error.rfind("printer 0: ", 0), 0u) << error;
+  }
+}
+
+TEST_F(PrinterDevices, TheFileIsAppendedTo) {
+  fs::path out = dir / "out.prn";
+  std::ofstream(out) << "earlier session\n";
+  for (const char* text : {"one\f", "two"}) {
+    auto port = port_on("file:" + out.string(), 64);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->describe(), "printer 0 prints to the file " + out.string() + " (appended)");
+    for (const char* p = text; *p; p++) EXPECT_EQ(port->print(static_cast<uint8_t>(*p)), 0x90);
+  }  // the port delivers what is left as it goes
+  EXPECT_EQ(read_file(out), "earlier session\none\ftwo");
+}
+
+TEST_F(PrinterDevices, ADefaultSpecNamesAFileHere) {
+  EXPECT_EQ(std::string(printer_default_spec), "file:desktrio.prn");
+}
+
+TEST_F(PrinterDevices, AFullDiskReportsAndKeepsTheBytes) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  auto port = port_on("file:/dev/full", 64);
+  ASSERT_NE(port, nullptr);
+  EXPECT_EQ(port->print('a'), 0x90);
+  EXPECT_EQ(port->print('\f'), 0x90) << "taken; the delivery fails afterwards";
+  EXPECT_EQ(port->pending(), 2u);
+  EXPECT_EQ(port->status(), 0x88);
+  EXPECT_EQ(port->print('b'), 0x89);
+  EXPECT_EQ(port->device().last_error(), "No space left on device");
+}
+
+// A FIFO stands in for /dev/usb/lp0: its reader stops reading, the printer goes busy, the
+// reader reads again, the printer is ready again, and every byte arrives once, in order.
+TEST_F(PrinterDevices, ACharacterDeviceGoesBusyAndReadyAgain) {
+  fs::path fifo = dir / "lp0";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  fcntl(reader, F_SETPIPE_SZ, 4096);
+  auto port = port_on("device:" + fifo.string(), 64);
+  ASSERT_NE(port, nullptr);
+  EXPECT_EQ(port->describe(), "printer 0 prints to the device " + fifo.string());
+  auto drain = [&] {
+    std::string got;
+    char buffer[8192];
+    ssize_t n;
+    while ((n = ::read(reader, buffer, sizeof buffer)) > 0) got.append(buffer, n);
+    return got;
+  };
+
+  std::string sent = feed_until_refused(*port, 1 << 20);
+  ASSERT_LT(sent.size(), 1u << 20) << "the pipe never filled";
+  EXPECT_EQ(port->status(), 0x10);
+  EXPECT_EQ(port->line(), printer_line::busy);
+  std::string received = drain();
+  EXPECT_LT(received.size(), sent.size()) << "the port holds some";
+  clock.advance_us(printer_port::busy_retry_us);
+  EXPECT_EQ(port->status(), 0x90) << "the status check delivers once the retry is due";
+  for (int round = 0; round < 3; round++) {
+    sent += feed_until_refused(*port, 1 << 20);
+    received += drain();
+    clock.advance_us(printer_port::busy_retry_us);
+    port->status();
+  }
+  sent += feed_until_refused(*port, 10);
+  while (!port->flush()) received += drain();
+  received += drain();
+  EXPECT_EQ(received, sent);
+  ::close(reader);
+}
+
+// The printer unplugged (the reader gone) and plugged in again: the port reports the failure,
+// keeps what it had, and delivers it to the device opened anew.
+TEST_F(PrinterDevices, ADeviceThatGoesAwayAndComesBack) {
+  fs::path fifo = dir / "lp0";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  auto port = port_on("device:" + fifo.string(), 64);
+  ASSERT_NE(port, nullptr);
+  for (char c : std::string("page 1\f")) port->print(static_cast<uint8_t>(c));
+  char buffer[64];
+  ASSERT_EQ(::read(reader, buffer, sizeof buffer), 7);
+  ::close(reader);
+  for (char c : std::string("page 2\f")) EXPECT_EQ(port->print(static_cast<uint8_t>(c)), 0x90);
+  EXPECT_EQ(port->pending(), 7u);
+  EXPECT_EQ(port->status(), 0x88);
+  EXPECT_EQ(port->print('x'), 0x89);
+  reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  clock.advance_us(printer_port::failed_retry_us);
+  port->poll();
+  port->poll();
+  clock.advance_us(printer_port::default_idle_us);
+  port->poll();
+  EXPECT_EQ(port->pending(), 0u);
+  EXPECT_EQ(port->status(), 0x90);
+  ssize_t n = ::read(reader, buffer, sizeof buffer);
+  EXPECT_EQ(std::string(buffer, n > 0 ? n : 0), "page 2\f");
+  ::close(reader);
+}
+
+}  // namespace
