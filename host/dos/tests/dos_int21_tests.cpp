@@ -3,12 +3,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "host/clock/clock.h"
 #include "host/dos/dos_host.h"
+#include "platform/far.h"
 #include "platform/os.h"
 
 namespace {
@@ -20,15 +23,26 @@ cpu_regs filled(uint8_t ah, uint16_t flags) {
       reg_make(ah, 0x77), 0x1234, 0x5678, 0x9ABC, 0xDEF0, 0x1357, 0x2468, 0x3579, flags};
 }
 
+// C: is a directory of the test's own, so that no call here can touch anything else.
 class DosInt21 : public ::testing::Test {
  protected:
-  void SetUp() override { dos_install(&host); }
+  void SetUp() override {
+    char tmpl[] = "/tmp/desktrio-int21-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    std::ofstream(dir / "README.TXT") << "hello";
+    std::string error;
+    ASSERT_TRUE(host.add_drive('C', dir.string(), &error)) << error;
+    dos_install(&host);
+  }
   void TearDown() override {
     dos_install(nullptr);
     int_vectors[int_dos] = nullptr;
+    std::filesystem::remove_all(dir);
   }
   virtual_clock clock;
   dos_host host{clock};
+  std::filesystem::path dir;
 };
 
 TEST_F(DosInt21, FunctionsNotOfferedSetTheCarryOnly) {
@@ -42,6 +56,45 @@ TEST_F(DosInt21, FunctionsNotOfferedSetTheCarryOnly) {
       dos_int21(r);
       EXPECT_TRUE(same(r, want)) << std::hex << int(ah) << " " << flags;
     }
+  }
+}
+
+// Any registers at all, for every function code: an answer, never a crash, and BX, SI, DI,
+// ES and DS as they were (no function here returns anything in them).
+TEST_F(DosInt21, AnyRegistersGetAnAnswer) {
+  host.set_exit_callback([](uint8_t) {});
+  std::mt19937 random(21);
+  char buffer[64] = "README.TXT";
+  for (int ah = 0; ah < 256; ah++) {
+    for (int i = 0; i < 40; i++) {
+      cpu_regs r{};
+      for (uint16_t* w : {&r.ax, &r.bx, &r.cx, &r.dx, &r.si, &r.di, &r.es, &r.ds, &r.flags}) {
+        *w = static_cast<uint16_t>(random());
+      }
+      reg_set_hi(r.ax, static_cast<uint8_t>(ah));
+      uint16_t mapped = 0;
+      if (i % 2 == 0) {  // half the time DS names a real block of memory
+        mapped = far_map(buffer, sizeof buffer);
+        r.ds = mapped;
+        r.dx %= sizeof buffer + 2;
+        r.bx = static_cast<uint16_t>(r.bx % 24);
+      }
+      cpu_regs before = r;
+      dos_int21(r);
+      if (mapped) far_unmap(mapped);
+      EXPECT_EQ(r.bx, before.bx);
+      EXPECT_EQ(r.si, before.si);
+      EXPECT_EQ(r.di, before.di);
+      EXPECT_EQ(r.es, before.es);
+      EXPECT_EQ(r.ds, before.ds);
+      EXPECT_EQ(r.flags & ~cpu_carry, before.flags & ~cpu_carry);
+    }
+  }
+  for (int h = dos_first_file_handle; h < dos_handle_count; h++) {
+    cpu_regs c{};
+    c.ax = reg_make(0x3E, 0);
+    c.bx = static_cast<uint16_t>(h);
+    dos_int21(c);
   }
 }
 
@@ -77,7 +130,7 @@ TEST_F(DosInt21, TheCurrentDriveIsC) {
   dos_int21(r);
   EXPECT_TRUE(same(r, want)) << "AL = 2 and nothing else";
   std::string error;
-  ASSERT_TRUE(host.add_drive('A', ".", &error)) << error;
+  ASSERT_TRUE(host.add_drive('A', dir.string(), &error)) << error;
   ASSERT_TRUE(host.set_current_drive('a'));
   dos_int21(r);
   EXPECT_EQ(reg_lo(r.ax), 0);

@@ -1,6 +1,10 @@
 // DOS paths: translation, case, and confinement to the drive's root.
 #include <sys/stat.h>
 
+#include <iterator>
+#include <random>
+#include <set>
+
 #include "host/dos/tests/dos_fixture.h"
 
 namespace {
@@ -56,6 +60,28 @@ TEST_F(DosDrive, PathsOpenWhatTheyNameAndNothingOutside) {
     EXPECT_EQ(contents(k.path), k.got) << k.path;
   }
   EXPECT_EQ(dos_test::read_file(top / "outside" / "secret.txt"), "secret");
+}
+
+// Paths made at random from the pieces that lead outside: whatever opens is a file of the
+// drive, and nothing outside is ever read or deleted.
+TEST_F(DosDrive, RandomPathsNeverLeaveTheDrive) {
+  const char* pieces[] = {
+      "..",      ".",          "\\",      "/",        "C:",    "c:",   "D:",      "outside",
+      "OUTSIDE", "secret.txt", "outlink", "outdir",   "drive", "docs", "dirlink", "README.TXT",
+      "inlink",  "abslink",    "sub",     "deep.txt", "*",     "fifo", "\\..\\",  ""};
+  const std::set<std::string> inside = {"hello, world", "dear sir", "deep"};
+  std::mt19937 random(2026);
+  for (int i = 0; i < 3000; i++) {
+    std::string path;
+    int count = 1 + static_cast<int>(random() % 8);
+    for (int k = 0; k < count; k++) path += pieces[random() % std::size(pieces)];
+    std::string got = contents(path);
+    if (got.rfind("error ", 0) != 0) {
+      EXPECT_TRUE(inside.count(got)) << path << " read " << got;
+    }
+    if (i % 3 == 0) call_with_name(0x41, 0, path);
+    ASSERT_EQ(dos_test::read_file(top / "outside" / "secret.txt"), "secret") << path;
+  }
 }
 
 TEST_F(DosDrive, OverlongNamesAreRefused) {
