@@ -1,0 +1,545 @@
+// The print socket end to end inside one process: the server over desktrio's real drives
+// (host/dos) and an environment of the test's own whose thread plays the accessory, which
+// answers every message 100 with message 101 as the spooler does; desktrio-print's own
+// main is the client.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/clock/clock.h"
+#include "host/dos/dos_host.h"
+#include "host/ipc/ipc_client.h"
+#include "host/ipc/ipc_dir.h"
+#include "host/ipc/ipc_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class fake_env final : public ipc_env {
+ public:
+  struct print {
+    int16_t from;
+    std::string name;
+    uint16_t copies;
+    int16_t delete_after;
+  };
+
+  fake_env() : main_([this] { loop(); }) {}
+  ~fake_env() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    cv_.notify_all();
+    main_.join();
+  }
+
+  void post(std::function<void()> work) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      work_.push_back(std::move(work));
+    }
+    cv_.notify_all();
+  }
+  int16_t register_app(std::function<void(const int16_t*)> receiver) override {
+    check_main();
+    if (static_cast<int>(apps_.size()) >= max_apps) return -1;
+    int16_t id = next_id_++;
+    apps_[id] = std::move(receiver);
+    return id;
+  }
+  void unregister_app(int16_t id) override {
+    check_main();
+    apps_.erase(id);
+    std::lock_guard<std::mutex> lock(mutex_);
+    unregistered_.push_back(id);
+    cv_.notify_all();
+  }
+  bool post_print(int16_t from, const std::string& name, uint16_t copies,
+                  int16_t delete_after) override {
+    check_main();
+    if (apps_.count(from) == 0) return false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      prints_.push_back({from, name, copies, delete_after});
+    }
+    // The accessory handles the message at its next pass and replies to the sender.
+    if (reply) {
+      post([this, from] {
+        auto it = apps_.find(from);
+        int16_t words[8] = {101, 1, 0, 0, 0, 0, 0, 0};
+        if (it != apps_.end()) it->second(words);
+      });
+    }
+    return true;
+  }
+
+  std::vector<print> prints() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return prints_;
+  }
+  // The ids given back so far, once there are at least n of them (or after 10 s).
+  std::vector<int16_t> unregistered(size_t n = 0) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait_for(lock, std::chrono::seconds(10), [&] { return unregistered_.size() >= n; });
+    return unregistered_;
+  }
+  // Waits until the accessory's thread has run everything posted so far.
+  void settle() {
+    std::mutex m;
+    std::condition_variable done;
+    bool flag = false;
+    post([&] {
+      std::lock_guard<std::mutex> lock(m);
+      flag = true;
+      done.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(m);
+    done.wait(lock, [&] { return flag; });
+  }
+  bool on_main() const { return std::this_thread::get_id() == main_.get_id(); }
+
+  bool reply = true;
+  int max_apps = 100;
+  std::atomic<int> off_main{0};
+
+ private:
+  void check_main() {
+    if (!on_main()) off_main++;
+  }
+  void loop() {
+    for (;;) {
+      std::function<void()> w;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        cv_.wait(lock, [&] { return quit_ || !work_.empty(); });
+        if (work_.empty()) return;
+        w = std::move(work_.front());
+        work_.pop_front();
+      }
+      w();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> work_;
+  bool quit_ = false;
+  std::map<int16_t, std::function<void(const int16_t*)>> apps_;
+  int16_t next_id_ = 2;
+  std::vector<print> prints_;
+  std::vector<int16_t> unregistered_;
+  std::thread main_;
+};
+
+class IpcServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ipc_server_tests.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    base_ = tmpl;
+    drive_ = base_ + "/drive";
+    outside_ = base_ + "/outside";
+    run_dir_ = base_ + "/run";
+    fs::create_directories(drive_ + "/DOCS");
+    fs::create_directories(outside_);
+    write(drive_ + "/DOCS/LETTER.TXT", "dear");
+    write(drive_ + "/NOTE.TXT", "note");
+    write(outside_ + "/SECRET.TXT", "secret");
+    std::string why;
+    ASSERT_TRUE(dos_.add_drive('C', drive_, &why)) << why;
+    options_.dir = run_dir_;
+    options_.to_dos = [this](const std::string& p) { return dos_.linux_to_dos(p); };
+    options_.dos_exists = [this](const std::string& d) {
+      auto p = dos_.dos_to_linux(d);
+      struct stat st;
+      return p && stat(p->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+  }
+  void TearDown() override {
+    server_.reset();
+    fs::remove_all(base_);
+  }
+  static void write(const std::string& path, const std::string& contents) {
+    std::ofstream(path) << contents;
+  }
+  void start() {
+    server_ = std::make_unique<ipc_server>(env_, options_);
+    std::string why;
+    ASSERT_TRUE(server_->start(&why)) << why;
+  }
+  // desktrio-print with these arguments: exit status, and what it wrote.
+  int print(std::vector<std::string> args, std::string* out = nullptr,
+            std::string* err = nullptr) {
+    std::vector<char*> argv;
+    std::string name = "desktrio-print";
+    argv.push_back(name.data());
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    char* out_buf = nullptr;
+    char* err_buf = nullptr;
+    size_t out_len = 0, err_len = 0;
+    FILE* o = open_memstream(&out_buf, &out_len);
+    FILE* e = open_memstream(&err_buf, &err_len);
+    int rc = ipc_print_main(static_cast<int>(args.size() + 1), argv.data(), o, e, run_dir_, 5000);
+    std::fclose(o);
+    std::fclose(e);
+    if (out) *out = out_buf;
+    if (err) *err = err_buf;
+    std::free(out_buf);
+    std::free(err_buf);
+    env_.settle();
+    return rc;
+  }
+  // A raw connection to the server, for what desktrio-print never sends.
+  int connect_raw() {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, server_->socket_path().c_str());
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    return fd;
+  }
+  // Everything the server writes until it closes the connection or a line ends.
+  static std::string read_line(int fd) {
+    std::string s;
+    char c;
+    while (recv(fd, &c, 1, 0) == 1) {
+      s += c;
+      if (c == '\n') break;
+    }
+    return s;
+  }
+  static void send_all(int fd, const std::string& s) {
+    ASSERT_EQ(send(fd, s.data(), s.size(), MSG_NOSIGNAL), static_cast<ssize_t>(s.size()));
+  }
+
+  std::string base_, drive_, outside_, run_dir_;
+  virtual_clock clock_;
+  dos_host dos_{clock_};
+  fake_env env_;
+  ipc_server_options options_;
+  std::unique_ptr<ipc_server> server_;
+};
+
+TEST_F(IpcServer, TheRoundTripQueuesEachFileAsTheDosNameOfItsDrive) {
+  start();
+  std::string out, err;
+  ASSERT_EQ(print({drive_ + "/DOCS/LETTER.TXT", drive_ + "/NOTE.TXT", "--copies", "3", "--delete"},
+                  &out, &err),
+            0)
+      << err;
+  EXPECT_EQ(out, "queued C:\\DOCS\\LETTER.TXT\nqueued C:\\NOTE.TXT\n");
+  auto p = env_.prints();
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[0].name, "C:\\DOCS\\LETTER.TXT");
+  EXPECT_EQ(p[1].name, "C:\\NOTE.TXT");
+  for (auto& x : p) {
+    EXPECT_EQ(x.copies, 3);
+    EXPECT_EQ(x.delete_after, 1);
+  }
+  EXPECT_EQ(p[0].from, p[1].from) << "one application id for the connection";
+  EXPECT_GE(p[0].from, 2);
+  EXPECT_EQ(env_.off_main.load(), 0) << "the environment was touched off its thread";
+  // The connection's id goes away with it.
+  EXPECT_EQ(env_.unregistered(1), (std::vector<int16_t>{p[0].from}));
+}
+
+TEST_F(IpcServer, EachConnectionHasItsOwnApplicationId) {
+  start();
+  ASSERT_EQ(print({drive_ + "/NOTE.TXT"}), 0);
+  ASSERT_EQ(print({drive_ + "/NOTE.TXT"}), 0);
+  auto p = env_.prints();
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_NE(p[0].from, p[1].from);
+  EXPECT_EQ(p[0].copies, 1);
+  EXPECT_EQ(p[0].delete_after, 0);
+}
+
+TEST_F(IpcServer, ARelativePathIsTheCallersOwn) {
+  start();
+  auto cwd = fs::current_path();
+  fs::current_path(drive_ + "/DOCS");
+  std::string out;
+  int rc = print({"LETTER.TXT"}, &out);
+  fs::current_path(cwd);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(out, "queued C:\\DOCS\\LETTER.TXT\n");
+}
+
+TEST_F(IpcServer, AFileOutsideTheDrivesIsRefusedAndNothingIsQueued) {
+  start();
+  fs::create_symlink(outside_ + "/SECRET.TXT", drive_ + "/LINK.TXT");
+  struct outside_case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const outside_case cases[] = {
+      {{outside_ + "/SECRET.TXT"}, "is not on any of desktrio's drives"},
+      {{"--delete", outside_ + "/SECRET.TXT"}, "cannot be deleted through it"},
+      {{drive_ + "/NOTE.TXT", outside_ + "/SECRET.TXT"}, "is not on any of desktrio's drives"},
+      {{drive_ + "/LINK.TXT"}, "is not on any of desktrio's drives"},
+      {{drive_ + "/MISSING.TXT"}, "No such file"},
+      {{drive_ + "/DOCS"}, "not a regular file"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.args.back());
+    std::string err;
+    EXPECT_EQ(print(k.args, nullptr, &err), 1);
+    EXPECT_NE(err.find(k.says), std::string::npos) << err;
+  }
+  EXPECT_TRUE(env_.prints().empty());
+  EXPECT_TRUE(fs::exists(outside_ + "/SECRET.TXT"));
+}
+
+TEST_F(IpcServer, ADosNameThatTriesToLeaveItsDriveIsRefused) {
+  start();
+  int fd = connect_raw();
+  const char* names[] = {
+      "C:\\..\\outside\\SECRET.TXT", "C:\\DOCS\\..\\..\\outside\\SECRET.TXT",
+      "C:/../outside/SECRET.TXT",    "D:\\NOTE.TXT",
+      "C:\\DOCS",                    "C:\\NOPE.TXT",
+  };
+  for (const char* n : names) {
+    SCOPED_TRACE(n);
+    send_all(fd, std::string("print 1 1 ") + n + "\n");
+    EXPECT_EQ(read_line(fd), "error no such file on desktrio's drives\n");
+  }
+  send_all(fd, "print 1 0 C:\\DOCS\\..\\NOTE.TXT\n");
+  EXPECT_EQ(read_line(fd), "queued\n") << "'..' that stays inside is fine";
+  close(fd);
+  env_.settle();
+  ASSERT_EQ(env_.prints().size(), 1u);
+  EXPECT_TRUE(fs::exists(outside_ + "/SECRET.TXT"));
+}
+
+TEST_F(IpcServer, GarbageIsAnsweredAndTheConnectionStaysUsable) {
+  start();
+  int fd = connect_raw();
+  const std::string garbage[] = {
+      "hello\n", "\n", std::string("where /a\0b\n", 11), "print 1 0\n", "print 70000 0 C:\\A\n",
+      "\x01\x02\x03\xff\n", "where C:\\NOTE.TXT\n",
+  };
+  for (const auto& g : garbage) {
+    send_all(fd, g);
+    std::string answer = read_line(fd);
+    EXPECT_EQ(answer.rfind("error ", 0), 0u) << answer;
+  }
+  send_all(fd, "where " + drive_ + "/NOTE.TXT\n");
+  EXPECT_EQ(read_line(fd), "ok C:\\NOTE.TXT\n");
+  close(fd);
+  EXPECT_TRUE(env_.prints().empty());
+}
+
+TEST_F(IpcServer, AnOversizedRequestIsRefusedAndTheConnectionClosed) {
+  start();
+  for (size_t size : {size_t(1024), size_t(5000), size_t(1 << 20)}) {
+    SCOPED_TRACE(size);
+    int fd = connect_raw();
+    std::string big = "where /" + std::string(size, 'a');
+    // The server may close before everything is sent; that is its answer too.
+    send(fd, big.data(), big.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(read_line(fd), "error a request is at most 1024 bytes\n");
+    EXPECT_EQ(read_line(fd), "") << "closed";
+    close(fd);
+  }
+  // A line of exactly 1024 bytes with its '\n' is still a request.
+  int fd = connect_raw();
+  send_all(fd, "where /" + std::string(1024 - 8, 'a') + "\n");
+  EXPECT_EQ(read_line(fd), "error no file there on any of desktrio's drives\n");
+  close(fd);
+}
+
+TEST_F(IpcServer, ANameLongerThanTheSpoolerKeepsIsRefusedBeforeItIsSent) {
+  std::string deep = drive_;
+  std::string dos = "C:";
+  for (int i = 0; i < 8; i++) {
+    deep += "/DIRECTORY";
+    dos += "\\DIRECTORY";
+  }
+  fs::create_directories(deep);
+  write(deep + "/A.TXT", "a");
+  start();
+  std::string err;
+  EXPECT_EQ(print({deep + "/A.TXT"}, nullptr, &err), 1);
+  EXPECT_NE(err.find("longer than the 71 characters"), std::string::npos) << err;
+  int fd = connect_raw();
+  send_all(fd, "print 1 0 " + dos + "\\A.TXT\n");
+  EXPECT_EQ(read_line(fd), "error the spooler keeps names of up to 71 characters\n");
+  close(fd);
+  EXPECT_TRUE(env_.prints().empty());
+}
+
+TEST_F(IpcServer, ARequestTheSpoolerDroppedIsNotReportedAsQueued) {
+  options_.was_queued = [this](const std::string& name) {
+    EXPECT_TRUE(env_.on_main());
+    return name != "C:\\NOTE.TXT";
+  };
+  start();
+  std::string out, err;
+  EXPECT_EQ(print({drive_ + "/DOCS/LETTER.TXT", drive_ + "/NOTE.TXT"}, &out, &err), 1);
+  EXPECT_EQ(out, "queued C:\\DOCS\\LETTER.TXT\n");
+  EXPECT_NE(err.find("NOTE.TXT was not queued: the print queue is full"), std::string::npos)
+      << err;
+}
+
+TEST_F(IpcServer, NoApplicationIdLeftIsAnError) {
+  env_.max_apps = 0;
+  start();
+  std::string err;
+  EXPECT_EQ(print({drive_ + "/NOTE.TXT"}, nullptr, &err), 1);
+  EXPECT_NE(err.find("no application id left"), std::string::npos) << err;
+}
+
+TEST_F(IpcServer, WithoutDesktrioTheClientSaysSo) {
+  std::string err;
+  EXPECT_EQ(print({drive_ + "/NOTE.TXT"}, nullptr, &err), 1);
+  EXPECT_NE(err.find("desktrio is not running"), std::string::npos) << err;
+  // A socket left behind by a desktrio that ended is no server either.
+  start();
+  std::string path = server_->socket_path();
+  server_.reset();
+  ASSERT_FALSE(fs::exists(path)) << "the socket goes with its server";
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, path.c_str());
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  close(fd);
+  EXPECT_EQ(print({drive_ + "/NOTE.TXT"}, nullptr, &err), 1);
+  EXPECT_NE(err.find("desktrio is not running"), std::string::npos) << err;
+  // And a new desktrio takes its place.
+  start();
+  EXPECT_EQ(print({drive_ + "/NOTE.TXT"}), 0);
+}
+
+TEST_F(IpcServer, ASecondServerDoesNotTakeOverALiveSocket) {
+  start();
+  ipc_server second(env_, options_);
+  std::string why;
+  EXPECT_FALSE(second.start(&why));
+  EXPECT_NE(why.find("another desktrio"), std::string::npos) << why;
+  EXPECT_EQ(print({drive_ + "/NOTE.TXT"}), 0) << "the first one still serves";
+}
+
+TEST_F(IpcServer, RefusesToListenInADirectoryOthersCanEnter) {
+  fs::create_directories(run_dir_);
+  chmod(run_dir_.c_str(), 0755);
+  ipc_server s(env_, options_);
+  std::string why;
+  EXPECT_FALSE(s.start(&why));
+  EXPECT_NE(why.find("open to other users"), std::string::npos) << why;
+  // Nor will the client talk through it.
+  chmod(run_dir_.c_str(), 0700);
+  start();
+  chmod(run_dir_.c_str(), 0755);
+  std::string err;
+  EXPECT_EQ(print({drive_ + "/NOTE.TXT"}, nullptr, &err), 1);
+  EXPECT_NE(err.find("will not use"), std::string::npos) << err;
+  EXPECT_TRUE(env_.prints().empty());
+}
+
+TEST_F(IpcServer, APeerOfAnotherUidIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
+  start();
+  // Open the way on purpose: the uid check must hold whatever the file modes say.
+  chmod(base_.c_str(), 0711);
+  chmod(run_dir_.c_str(), 0711);
+  chmod(server_->socket_path().c_str(), 0666);
+  std::string path = server_->socket_path();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(11);
+    std::string req = "print 1 1 C:\\NOTE.TXT\n";
+    send(fd, req.data(), req.size(), MSG_NOSIGNAL);
+    char c;
+    // Refused: closed without a word (reset, since the request was never read).
+    _exit(recv(fd, &c, 1, 0) <= 0 ? 0 : 12);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(server_->refused_peers(), 1);
+  env_.settle();
+  EXPECT_TRUE(env_.prints().empty());
+  chmod(run_dir_.c_str(), 0700);
+  EXPECT_EQ(print({drive_ + "/NOTE.TXT"}), 0) << "our own uid is still served";
+}
+
+TEST_F(IpcServer, TooManyConnectionsAreTurnedAway) {
+  options_.max_connections = 2;
+  start();
+  int a = connect_raw(), b = connect_raw();
+  send_all(a, "where " + drive_ + "/NOTE.TXT\n");
+  EXPECT_EQ(read_line(a), "ok C:\\NOTE.TXT\n");
+  send_all(b, "where " + drive_ + "/NOTE.TXT\n");
+  EXPECT_EQ(read_line(b), "ok C:\\NOTE.TXT\n");
+  int c = connect_raw();
+  EXPECT_EQ(read_line(c), "error too many connections\n");
+  close(c);
+  close(a);
+  close(b);
+}
+
+TEST_F(IpcServer, AnIdleConnectionIsClosed) {
+  options_.idle_timeout_ms = 50;
+  start();
+  int fd = connect_raw();
+  EXPECT_EQ(read_line(fd), "") << "closed after the idle time";
+  close(fd);
+}
+
+TEST_F(IpcServer, CommandLine) {
+  struct cli_case {
+    std::vector<std::string> args;
+    int rc;
+    const char* says;  // in the output (rc 0) or the errors
+  };
+  // clang-format off
+  const cli_case cases[] = {
+    {{"--help"},                    0, "usage: desktrio-print"},
+    {{"--version"},                 0, "desktrio-print "},
+    {{},                            2, "no file named"},
+    {{"--copies"},                  2, "--copies takes a number"},
+    {{"--copies", "0", "x"},        2, "--copies takes a number"},
+    {{"--copies", "65536", "x"},    2, "--copies takes a number"},
+    {{"--copies", "2x", "x"},       2, "--copies takes a number"},
+    {{"--copies=", "x"},            2, "--copies takes a number"},
+    {{"--frobnicate", "x"},         2, "unknown option '--frobnicate'"},
+  };
+  // clang-format on
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.args.empty() ? "(none)" : k.args[0]);
+    std::string out, err;
+    EXPECT_EQ(print(k.args, &out, &err), k.rc);
+    EXPECT_NE((k.rc == 0 ? out : err).find(k.says), std::string::npos) << out << err;
+  }
+  start();
+  std::string out;
+  EXPECT_EQ(print({"--copies=2", "--", drive_ + "/NOTE.TXT"}, &out), 0);
+  EXPECT_EQ(env_.prints().at(0).copies, 2);
+}
+
+}  // namespace
