@@ -187,8 +187,7 @@ int ipc_print_main(int argc, char** argv, FILE* out, FILE* err, const std::strin
       return 1;
     }
     if (!ipc_printable(real)) {
-      std::fprintf(err, "desktrio-print: %s: no DOS name can hold this file's name\n",
-                   f.c_str());
+      std::fprintf(err, "desktrio-print: %s: no DOS name can hold this file's name\n", f.c_str());
       return 1;
     }
     linux_paths.emplace_back(real);

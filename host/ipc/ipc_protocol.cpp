@@ -97,8 +97,7 @@ bool ipc_parse_answer(std::string_view line, ipc_answer* out) {
 
 std::string ipc_format_request(const ipc_request& r) {
   if (r.kind == ipc_request::where) return "where " + r.path + "\n";
-  return "print " + std::to_string(r.copies) + " " + (r.delete_after ? "1 " : "0 ") + r.path +
-         "\n";
+  return "print " + std::to_string(r.copies) + " " + (r.delete_after ? "1 " : "0 ") + r.path + "\n";
 }
 
 std::string ipc_format_answer(const ipc_answer& a) {

@@ -168,7 +168,9 @@ void ipc_server::run() {
     });
   };
   auto answer = [](connection& c, ipc_answer a) { c.out += ipc_format_answer(a); };
-  auto error = [&](connection& c, std::string why) { answer(c, {ipc_answer::error, std::move(why)}); };
+  auto error = [&](connection& c, std::string why) {
+    answer(c, {ipc_answer::error, std::move(why)});
+  };
 
   auto handle = [&](connection& c, std::string_view line) {
     ipc_request r;

@@ -184,8 +184,7 @@ class IpcServer : public ::testing::Test {
     ASSERT_TRUE(server_->start(&why)) << why;
   }
   // desktrio-print with these arguments: exit status, and what it wrote.
-  int print(std::vector<std::string> args, std::string* out = nullptr,
-            std::string* err = nullptr) {
+  int print(std::vector<std::string> args, std::string* out = nullptr, std::string* err = nullptr) {
     std::vector<char*> argv;
     std::string name = "desktrio-print";
     argv.push_back(name.data());
@@ -311,9 +310,12 @@ TEST_F(IpcServer, ADosNameThatTriesToLeaveItsDriveIsRefused) {
   start();
   int fd = connect_raw();
   const char* names[] = {
-      "C:\\..\\outside\\SECRET.TXT", "C:\\DOCS\\..\\..\\outside\\SECRET.TXT",
-      "C:/../outside/SECRET.TXT",    "D:\\NOTE.TXT",
-      "C:\\DOCS",                    "C:\\NOPE.TXT",
+      "C:\\..\\outside\\SECRET.TXT",
+      "C:\\DOCS\\..\\..\\outside\\SECRET.TXT",
+      "C:/../outside/SECRET.TXT",
+      "D:\\NOTE.TXT",
+      "C:\\DOCS",
+      "C:\\NOPE.TXT",
   };
   for (const char* n : names) {
     SCOPED_TRACE(n);
@@ -332,8 +334,13 @@ TEST_F(IpcServer, GarbageIsAnsweredAndTheConnectionStaysUsable) {
   start();
   int fd = connect_raw();
   const std::string garbage[] = {
-      "hello\n", "\n", std::string("where /a\0b\n", 11), "print 1 0\n", "print 70000 0 C:\\A\n",
-      "\x01\x02\x03\xff\n", "where C:\\NOTE.TXT\n",
+      "hello\n",
+      "\n",
+      std::string("where /a\0b\n", 11),
+      "print 1 0\n",
+      "print 70000 0 C:\\A\n",
+      "\x01\x02\x03\xff\n",
+      "where C:\\NOTE.TXT\n",
   };
   for (const auto& g : garbage) {
     send_all(fd, g);
@@ -394,8 +401,7 @@ TEST_F(IpcServer, ARequestTheSpoolerDroppedIsNotReportedAsQueued) {
   std::string out, err;
   EXPECT_EQ(print({drive_ + "/DOCS/LETTER.TXT", drive_ + "/NOTE.TXT"}, &out, &err), 1);
   EXPECT_EQ(out, "queued C:\\DOCS\\LETTER.TXT\n");
-  EXPECT_NE(err.find("NOTE.TXT was not queued: the print queue is full"), std::string::npos)
-      << err;
+  EXPECT_NE(err.find("NOTE.TXT was not queued: the print queue is full"), std::string::npos) << err;
 }
 
 TEST_F(IpcServer, NoApplicationIdLeftIsAnError) {
