@@ -10,7 +10,7 @@ build_packages=(
   cmake make g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libpng-dev libncurses-dev libcups2-dev
-  console-setup-linux
+  console-setup-linux gzip
   libintelrdfpmath-dev libdfp-dev
 )
 test_packages=(

@@ -1,0 +1,322 @@
+// The window environment: one core, independent of any front end.
+//
+// It keeps the screen, the desktop with its menu bar, the windows and their lists of visible
+// rectangles, the messages and events for the accessory and the applications beside it, and
+// it answers the accessory's trap (env_trap, installed as vector 0xEF). One thread runs the
+// accessory and the core; other threads reach the core only through post().
+//
+// Wiring, in the program:
+//   env_core core(clock, config);         // clock: real_clock for people, virtual for scripts
+//   core.set_frontend(&frontend);         // SDL, terminal or headless
+//   core.set_files(&files);               // the file picker's listing (from the DOS services)
+//   core.set_quit_handler([&] { ... });   // "Quit" and a front end's quit: flush and exit
+//   core.add_idle_hook([&](int64_t now_us) { printer.poll(now_us); });
+//   int16_t id = core.register_app("desktrio-print", [&](const env_message& m) { ... });
+//   core.install();
+//   vectors_install({.xol = env_trap, .dos = ..., .printer = ...});
+//   acc_main();
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/clock/clock.h"
+#include "host/xol/env_files.h"
+#include "host/xol/env_frontend.h"
+#include "host/xol/env_geometry.h"
+#include "host/xol/env_input.h"
+#include "host/xol/env_screen.h"
+#include "platform/interrupts.h"
+#include "shell/records.h"
+
+// How an event wait with a timer of 0 treats the front end while the accessory spins (it
+// prints a few bytes a pass): input is looked for only every poll_passes passes and, on a
+// real clock, at most every poll_us; after spinning rest_after_us without any input, the
+// core waits up to rest_us for input so that a long print does not keep a processor busy.
+struct env_spin_policy {
+  uint32_t poll_passes = 64;
+  int64_t poll_us = 300;
+  int64_t rest_after_us = 2000000;
+  int64_t rest_us = 1000;
+};
+
+struct env_config {
+  int width = 640, height = 400;
+  int planes = 4;        // 1 with --mono
+  bool effects = true;   // outline frames for grow, shrink; off for headless runs
+  env_spin_policy spin;
+};
+
+// Application ids: the desktop's own application (which sends "Print File..." requests) and
+// the accessory; register_app hands out the others.
+constexpr int16_t env_desktop_app = 0;
+constexpr int16_t env_accessory_app = 1;
+
+constexpr int env_max_windows = 8;
+constexpr int env_max_desk_entries = 8;
+constexpr int env_menu_bar_h = 20;
+constexpr int env_title_h = 20;  // a window's title bar, its top border included
+
+// Messages.
+constexpr int16_t env_msg_redraw = 20;
+constexpr int16_t env_msg_topped = 21;
+constexpr int16_t env_msg_closed = 22;
+constexpr int16_t env_msg_moved = 28;
+constexpr int16_t env_msg_acc_open = 40;
+constexpr int16_t env_msg_acc_close = 41;
+constexpr int16_t env_msg_print = 100;
+constexpr int16_t env_msg_print_reply = 101;
+
+using env_app_receiver = std::function<void(const env_message&)>;
+
+struct env_window_info {
+  int handle = 0;
+  std::string title;
+  env_rect outer, work;
+};
+
+struct env_menu_info {
+  std::string title;
+  env_rect title_rect;
+  std::vector<std::string> entries;
+  std::vector<env_rect> entry_rects;  // where the entries show while the menu is open
+};
+
+class env_modal;
+
+class env_core {
+ public:
+  explicit env_core(host_clock& clock, env_config config = {});
+  ~env_core();
+  env_core(const env_core&) = delete;
+  env_core& operator=(const env_core&) = delete;
+
+  // env_trap serves this instance from now on (until another is installed or this one ends).
+  void install();
+  static env_core* installed();
+
+  void set_frontend(env_frontend* frontend);
+  void set_files(env_files* files) { files_ = files; }
+  void set_quit_handler(std::function<void()> handler) { quit_handler_ = std::move(handler); }
+  // Runs on every event wait of the accessory, with the clock's now_us; keep it small.
+  int add_idle_hook(std::function<void(int64_t now_us)> hook);
+  void remove_idle_hook(int id);
+
+  // Other applications. The receiver gets every message the accessory sends to that id.
+  int16_t register_app(std::string name, env_app_receiver receiver);
+  void unregister_app(int16_t id);
+  // A message from an application to the accessory; word 1 becomes the sender's id. With a
+  // payload (message 100's file name) the core keeps a copy ending in a zero byte, sets word
+  // 3 to its length without that zero, and at delivery words 4 and 5 to the offset and the
+  // segment of a far segment holding exactly length + 1 bytes; the segment goes away at the
+  // accessory's next event wait. False when the sender is unknown or the queue is full.
+  bool post_message(int16_t from_app, const env_message& message, std::string_view payload = {});
+  // Any thread: runs work on the core's thread at the accessory's next event wait (or in a
+  // modal interaction), and wakes the front end.
+  void post(std::function<void(env_core&)> work);
+
+  // Raw input from the front end, queued in order.
+  void input_key(uint16_t key, uint16_t shift = 0);
+  void input_move(int x, int y);
+  void input_button(bool down, int x, int y);
+  void input_quit();
+  // A press and release at one point, with a shift state for the press.
+  void feed_click(int x, int y, uint16_t shift = 0);
+  void feed_drag(int x1, int y1, int x2, int y2);
+  // Queues the clicks that open the menu holding an entry with this text (blanks around
+  // either ignored) and choose it. False when no entry has that text.
+  bool choose_menu(std::string_view text);
+
+  // The trap: reads param_block at ES:BX and answers its opcode.
+  void trap(cpu_regs& regs);
+
+  // Inspection for scripts and tests.
+  const env_screen& screen() const { return screen_; }
+  host_clock& clock() { return clock_; }
+  env_rect desk_area() const { return {0, env_menu_bar_h, screen_.width(), screen_.height() - env_menu_bar_h}; }
+  std::vector<env_window_info> windows() const;  // open windows, top first
+  int top_window() const { return stack_.empty() ? 0 : stack_.front(); }
+  env_region visible_rects(int handle) const;
+  env_point close_box_point(int handle) const;  // the centre of the close box
+  env_point title_point(int handle) const;      // a point of the title bar to drag by
+  std::vector<env_menu_info> menus() const;
+  std::vector<std::string> desk_entries() const;
+  std::vector<env_message> pending_messages() const;
+  env_point pointer_position() const { return {ptr_x_, ptr_y_}; }
+  bool pointer_visible() const { return hide_depth_ == 0; }
+  int pointer_form() const { return pointer_form_; }
+  int lock_depth() const { return lock_depth_; }
+  int bells() const { return bells_; }
+  int print_requests_awaiting() const { return print_awaiting_; }
+  bool quit_requested() const { return quit_requested_; }
+  bool modal_active() const { return modal_depth_ > 0; }
+  size_t raw_input_pending() const { return raw_.size(); }
+  // Sounds the bell (the OS's console bell comes here).
+  void ring_bell();
+
+  // The desktop's path for "Print File..." ("C:\\*.*" at first).
+  std::string& print_file_mask() { return print_mask_; }
+
+ private:
+  friend class env_modal;
+  friend class env_track_modal;
+  friend class env_rubber_modal;
+  friend class env_drag_modal;
+  friend class env_menu_modal;
+  friend class env_alert_modal;
+  friend class env_picker_modal;
+
+  struct window {
+    bool created = false, open = false;
+    int16_t kind = 0;
+    int16_t owner = env_accessory_app;
+    env_rect max, outer;
+    const char* title = nullptr;
+    env_region visible;  // parts of the work area not covered, clipped to the desk
+    size_t next_rect = 0;
+  };
+  struct app {
+    std::string name;
+    env_app_receiver receiver;
+  };
+  struct desk_entry {
+    std::string text;
+    int16_t owner = 0;
+    int16_t id = 0;
+  };
+  struct op_args {
+    int16_t in[16]{};
+    void* addr[4]{};
+    int16_t out[7]{};
+    int16_t* global = nullptr;
+  };
+
+  // Operations (env_trap.cpp dispatches to these).
+  int16_t op_start(op_args& a);
+  int16_t op_send(op_args& a);
+  int16_t op_wait_ms(op_args& a);
+  int16_t op_event_multi(op_args& a);
+  int16_t op_desk_entry(op_args& a);
+  int16_t op_draw(op_args& a);
+  int16_t op_find(op_args& a);
+  int16_t op_origin(op_args& a);
+  int16_t op_set_state(op_args& a);
+  int16_t op_alert(op_args& a);
+  int16_t op_rubber_box(op_args& a);
+  int16_t op_effect(op_args& a, bool grow);
+  int16_t op_track_press(op_args& a);
+  int16_t op_cell_size(op_args& a);
+  int16_t op_pointer(op_args& a);
+  int16_t op_pointer_state(op_args& a);
+  int16_t op_pick_file(op_args& a);
+  int16_t op_win_create(op_args& a);
+  int16_t op_win_open(op_args& a);
+  int16_t op_win_close(op_args& a);
+  int16_t op_win_delete(op_args& a);
+  int16_t op_win_get(op_args& a);
+  int16_t op_win_set(op_args& a);
+  int16_t op_screen_lock(op_args& a);
+  int16_t op_win_calc(op_args& a);
+  int16_t op_fix_object(op_args& a);
+
+  // Windows (env_windows.cpp).
+  bool window_valid(int handle) const;
+  env_rect work_of(const window& w) const;
+  void restack(int changed, const env_region& damage, bool changed_whole);
+  void close_window(int handle);
+  void top_window(int handle);
+  void move_window(int handle, const env_rect& outer);
+
+  // Drawing of the desktop (env_desktop.cpp).
+  void draw_menu_bar();
+  void draw_desktop(const env_region& region);
+  void draw_frame(int handle, const env_rect& clip);
+  void draw_frames();
+  env_rect close_box_rect(int handle) const;
+  env_rect title_bar_rect(int handle) const;
+
+  // Events (env_events.cpp).
+  void dispatch_input(const env_input& ev);
+  void apply_pointer(const env_input& ev);
+  void desktop_press(const env_input& ev);
+  void queue_message(int16_t to_app, const env_message& m, std::shared_ptr<std::string> payload = {});
+  void deliver_to_app(int16_t to_app, const env_message& m);
+  void run_posted();
+  void run_idle_hooks();
+  void spin_check();
+  void present();
+  void release_payload();
+  bool wait_input(int64_t deadline_us);
+
+  // Modal interactions (env_modal.cpp and beside it).
+  void run_modal(env_modal& m);
+  void run_menu(int menu);
+  void drag_window(int handle);
+  void redraw_object(xol_object* tree, int obj);
+  void menu_action(int menu, int entry);
+  // The file picker on a mask such as "C:\\DIR\\*.*" and a name; true when confirmed. The
+  // mask comes back as the picker left it (no longer than max_mask), the name only when
+  // confirmed.
+  bool pick_file(std::string& mask, std::string& name, size_t max_mask, size_t max_name);
+  void close_accessories();
+  void print_file();
+
+  static env_core* installed_;
+
+  host_clock& clock_;
+  env_config config_;
+  env_screen screen_;
+  env_frontend* frontend_ = nullptr;
+  env_files* files_ = nullptr;
+  std::function<void()> quit_handler_;
+  std::vector<std::pair<int, std::function<void(int64_t)>>> idle_hooks_;
+  int next_hook_id_ = 1;
+
+  std::map<int16_t, app> apps_;
+  int16_t next_app_id_ = 2;
+  bool accessory_started_ = false;
+
+  window windows_[env_max_windows + 1];
+  std::vector<int> stack_;  // open windows, top first
+  std::vector<desk_entry> desk_;
+  int16_t next_menu_id_ = 1;
+
+  std::deque<env_input> raw_;
+  std::deque<env_key_event> keys_;
+  std::deque<env_press_event> presses_;
+  std::deque<env_queued_message> messages_;
+  std::shared_ptr<std::string> delivered_payload_;
+  uint16_t delivered_segment_ = 0;
+
+  std::mutex posted_mutex_;
+  std::vector<std::function<void(env_core&)>> posted_;
+  std::atomic<bool> posted_flag_{false};
+
+  int ptr_x_ = 0, ptr_y_ = 0;
+  int buttons_ = 0;
+  uint16_t shift_ = 0;
+  int hide_depth_ = 0;
+  int pointer_form_ = 0;
+  int lock_depth_ = 0;
+  int modal_depth_ = 0;
+  int bells_ = 0;
+  bool quit_requested_ = false;
+
+  uint32_t spin_passes_ = 0;
+  int64_t last_poll_us_ = 0;
+  int64_t spin_since_us_ = -1;
+
+  std::string print_mask_ = "C:\\*.*";
+  int print_awaiting_ = 0;
+};
+
+// The 0xEF vector: serves the installed core; does nothing when none is installed.
+void env_trap(cpu_regs& regs);

@@ -1,0 +1,73 @@
+#include "host/xol/env_dialog.h"
+
+#include "host/xol/env_render.h"
+
+namespace {
+constexpr int margin = 4;  // frame and shadow around the root
+}
+
+env_dialog::env_dialog(int w, int h) {
+  xol_object root{-1, -1, -1, obj_box, flag_last, state_shadowed, look_word(0, 2, 0x1100), 0,
+                  0, static_cast<int16_t>(w), static_cast<int16_t>(h)};
+  objects_.push_back(root);
+  text_of_.push_back(-1);
+}
+
+int env_dialog::add(int parent, uint16_t type, uint16_t flags, far_addr spec,
+                    const env_rect& r) {
+  int idx = static_cast<int>(objects_.size());
+  xol_object o{static_cast<int16_t>(parent), -1, -1, type, flags, 0, spec,
+               static_cast<int16_t>(r.x), static_cast<int16_t>(r.y), static_cast<int16_t>(r.w),
+               static_cast<int16_t>(r.h)};
+  objects_.back().flags &= static_cast<uint16_t>(~flag_last);
+  o.flags |= flag_last;
+  xol_object& p = objects_[static_cast<size_t>(parent)];
+  if (p.tail >= 0) {
+    objects_[static_cast<size_t>(p.tail)].next = static_cast<int16_t>(idx);
+  } else {
+    p.head = static_cast<int16_t>(idx);
+  }
+  p.tail = static_cast<int16_t>(idx);
+  objects_.push_back(o);
+  text_of_.push_back(-1);
+  return idx;
+}
+
+int env_dialog::add_text(int parent, uint16_t type, uint16_t flags, const std::string& text,
+                         const env_rect& r) {
+  texts_.push_back(text);
+  int idx = add(parent, type, flags, reinterpret_cast<far_addr>(texts_.back().c_str()), r);
+  text_of_[static_cast<size_t>(idx)] = static_cast<int>(texts_.size()) - 1;
+  return idx;
+}
+
+void env_dialog::set_text(int obj, const std::string& text) {
+  int t = text_of_[static_cast<size_t>(obj)];
+  if (t < 0) return;
+  texts_[static_cast<size_t>(t)] = text;
+  at(obj).spec = reinterpret_cast<far_addr>(texts_[static_cast<size_t>(t)].c_str());
+}
+
+xol_object* env_dialog::tree() { return objects_.data(); }
+
+void env_dialog::show(env_screen& screen, const env_rect& area) {
+  xol_object& root = objects_[0];
+  root.x = static_cast<int16_t>(area.x + (area.w - root.w) / 2);
+  root.y = static_cast<int16_t>(area.y + (area.h - root.h) / 2);
+  saved_rect_ = {root.x - margin, root.y - margin, root.w + 3 * margin, root.h + 3 * margin};
+  saved_ = screen.save(saved_rect_);
+  draw(screen, 0);
+}
+
+void env_dialog::hide(env_screen& screen) {
+  screen.restore(saved_rect_, saved_);
+  saved_.clear();
+}
+
+void env_dialog::draw(env_screen& screen, int obj) {
+  env_draw_tree(screen, env_tree::of(tree()), obj, env_tree_max, saved_rect_);
+}
+
+env_rect env_dialog::rect_of(int obj) { return env_object_rect(env_tree::of(tree()), obj); }
+
+int env_dialog::find(int x, int y) { return env_find(env_tree::of(tree()), 0, env_tree_max, x, y); }

@@ -1,0 +1,38 @@
+// What a front end does for the window environment: show the framebuffer, the pointer and
+// the bell, and hand over a person's (or a script's) raw input through env_core's input_*
+// calls.
+//
+// Everything here is called on the thread that runs the accessory, except wake(), which any
+// thread may call (env_core::post does) to end a wait() early.
+#pragma once
+
+#include <cstdint>
+
+#include "host/xol/env_geometry.h"
+#include "host/xol/env_screen.h"
+
+class env_core;
+
+class env_frontend {
+ public:
+  virtual ~env_frontend() = default;
+
+  // The screen changed inside these rectangles.
+  virtual void present(const env_screen& screen, const env_region& dirty) = 0;
+  // The pointer's form (0 arrow, 2 busy, any other number as the accessory gave it) and
+  // whether it is shown at all.
+  virtual void pointer(int /*form*/, bool /*visible*/) {}
+  virtual void bell() {}
+
+  // Hands over whatever input has arrived, without blocking. Called now and then while the
+  // accessory spins with a timer of 0 (see env_spin_policy).
+  virtual void poll(env_core& /*core*/) {}
+  // Nothing is pending: waits until input arrives, the deadline passes (microseconds on the
+  // core's clock; INT64_MAX for none) or wake() is called, and hands over what arrived. A
+  // front end on a virtual clock moves time or feeds scripted input instead of waiting.
+  // Returns false when no input will ever come again (a script that ended): the core then
+  // takes it as a quit request.
+  virtual bool wait(env_core& core, int64_t deadline_us) = 0;
+  // Any thread: ends a wait() early.
+  virtual void wake() {}
+};

@@ -1,0 +1,34 @@
+// Raw input as a front end hands it over, and the events the accessory waits for.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+enum class env_input_kind : uint8_t { key, move, button_down, button_up, quit };
+
+struct env_input {
+  env_input_kind kind = env_input_kind::move;
+  int x = 0, y = 0;    // pointer position (move and button events)
+  uint16_t key = 0;    // key word: scan code high, character low
+  uint16_t shift = 0;  // shift state bits (1 right shift, 2 left shift, 4 control, 8 alternate)
+};
+
+using env_message = std::array<int16_t, 8>;
+
+// A message waiting for the accessory; payload, when there is one, is handed over through a
+// far segment (words 4 and 5) when the message is delivered.
+struct env_queued_message {
+  env_message words{};
+  std::shared_ptr<std::string> payload;
+};
+
+struct env_key_event {
+  uint16_t key = 0, shift = 0;
+};
+
+struct env_press_event {
+  int x = 0, y = 0;
+  uint16_t shift = 0;
+};

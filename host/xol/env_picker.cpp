@@ -1,0 +1,176 @@
+// The file picker: the directory and its pattern, a row of the drives there are, a list of
+// ten lines (the way up, subdirectories marked with '\', files) with arrows to scroll it, the
+// name being chosen, and OK and Cancel. A click on a list line opens a directory or takes a
+// file's name; typing edits the name; Return is OK, Escape is Cancel, the arrow keys scroll.
+#include <algorithm>
+#include <cstring>
+
+#include "host/xol/env_core.h"
+#include "host/xol/env_dialog.h"
+#include "host/xol/env_font.h"
+#include "host/xol/env_modal.h"
+#include "host/xol/env_picker_model.h"
+
+namespace {
+
+constexpr int cw = env_font_w, ch = env_font_h;
+constexpr int list_lines = 10;
+constexpr int list_chars = 26;
+constexpr int max_drive_buttons = 12;
+constexpr uint16_t key_up = 0x4800, key_down = 0x5000;
+
+std::string fit(const std::string& s, size_t chars) {
+  if (s.size() <= chars) return s;
+  return "..." + s.substr(s.size() - (chars - 3));
+}
+
+}  // namespace
+
+class env_picker_modal : public env_modal {
+ public:
+  explicit env_picker_modal(env_picker_model& model) : model_(model), d_(44 * cw, 21 * ch) {
+    d_.add_text(0, obj_text, 0, "Choose a file", {15 * cw, ch / 2, 13 * cw, ch});
+    path_ = d_.add_text(0, obj_text, 0, "", {2 * cw, 2 * ch, 40 * cw, ch});
+    int x = 2 * cw;
+    for (char letter : model_.drives()) {
+      if (static_cast<int>(drive_objs_.size()) >= max_drive_buttons) break;
+      drive_objs_.push_back(
+          d_.add_text(0, obj_button, flag_selectable, std::string(1, letter), {x, 3 * ch + 8, 3 * cw, ch}));
+      drive_letters_.push_back(letter);
+      x += 3 * cw + cw / 2;
+    }
+    int list = d_.add(0, obj_box, 0, look_word(0, -1, 0x1100), {2 * cw, 5 * ch, 32 * cw, list_lines * ch + 4});
+    for (int i = 0; i < list_lines; i++) {
+      lines_.push_back(d_.add_text(list, obj_text, flag_selectable, "",
+                                   {cw, 2 + i * ch, 30 * cw, ch}));
+    }
+    up_ = d_.add(0, obj_char_box, flag_selectable, look_word(0x18, -1, 0x1100), {35 * cw, 5 * ch, 3 * cw, ch + 4});
+    down_ = d_.add(0, obj_char_box, flag_selectable, look_word(0x19, -1, 0x1100),
+                   {35 * cw, 5 * ch + list_lines * ch + 4 - (ch + 4), 3 * cw, ch + 4});
+    d_.add_text(0, obj_text, 0, "Name:", {2 * cw, 16 * ch + 4, 5 * cw, ch});
+    name_ = d_.add_text(0, obj_text, 0, "", {8 * cw, 16 * ch + 4, 16 * cw, ch});
+    ok_ = d_.add_text(0, obj_button, flag_selectable | flag_exit | flag_default, "OK",
+                      {22 * cw, 18 * ch + 4, 8 * cw, ch + 6});
+    cancel_ = d_.add_text(0, obj_button, flag_selectable | flag_exit, "Cancel",
+                          {32 * cw, 18 * ch + 4, 9 * cw, ch + 6});
+    update();
+  }
+
+  void show(env_core& core) {
+    d_.show(core.screen_, core.screen_.bounds());
+    shown_ = true;
+  }
+  void hide(env_core& core) {
+    if (shown_) d_.hide(core.screen_);
+    shown_ = false;
+  }
+
+  bool feed(env_core& core, const env_input& ev) override {
+    if (ev.kind == env_input_kind::key) return key(core, ev.key);
+    if (ev.kind != env_input_kind::button_down) return true;
+    int o = d_.find(core.ptr_x_, core.ptr_y_);
+    if (o == ok_) return finish(true);
+    if (o == cancel_) return finish(false);
+    if (o == up_) scroll(-1);
+    if (o == down_) scroll(1);
+    for (size_t i = 0; i < drive_objs_.size(); i++) {
+      if (o == drive_objs_[i] && model_.set_drive(drive_letters_[i])) top_ = 0;
+    }
+    for (int i = 0; i < list_lines; i++) {
+      if (o != lines_[static_cast<size_t>(i)]) continue;
+      size_t entry = static_cast<size_t>(top_ + i);
+      bool was_dir = entry < model_.entries().size() && model_.entries()[entry].is_dir;
+      if (model_.choose(entry) && was_dir) top_ = 0;
+    }
+    redraw(core);
+    return true;
+  }
+  void cancel(env_core&) override { finish(false); }
+  bool confirmed = false;
+
+ private:
+  bool key(env_core& core, uint16_t key) {
+    char c = static_cast<char>(key & 0xFF);
+    if (c == '\r') return finish(true);
+    if (c == 0x1B) return finish(false);
+    if (c == '\b') {
+      model_.backspace();
+    } else if (c == 0 && (key & 0xFF00) == key_up) {
+      scroll(-1);
+    } else if (c == 0 && (key & 0xFF00) == key_down) {
+      scroll(1);
+    } else {
+      model_.type(c);
+    }
+    redraw(core);
+    return true;
+  }
+  bool finish(bool ok) {
+    confirmed = ok;
+    done = true;
+    return true;
+  }
+  void scroll(int by) {
+    int most = std::max(0, static_cast<int>(model_.entries().size()) - list_lines);
+    top_ = std::clamp(top_ + by, 0, most);
+  }
+  void update() {
+    d_.set_text(path_, fit(model_.mask(), 40));
+    for (int i = 0; i < list_lines; i++) {
+      size_t e = static_cast<size_t>(top_ + i);
+      std::string text;
+      if (e < model_.entries().size()) {
+        const env_picker_entry& en = model_.entries()[e];
+        text = en.is_dir ? en.name + "\\" : en.name;
+      }
+      d_.set_text(lines_[static_cast<size_t>(i)], fit(text, list_chars));
+    }
+    d_.set_text(name_, model_.name() + "_");
+  }
+  void redraw(env_core& core) {
+    update();
+    if (shown_) d_.draw(core.screen_, 0);
+  }
+
+  env_picker_model& model_;
+  env_dialog d_;
+  int path_ = 0, up_ = 0, down_ = 0, name_ = 0, ok_ = 0, cancel_ = 0;
+  std::vector<int> lines_, drive_objs_;
+  std::vector<char> drive_letters_;
+  int top_ = 0;
+  bool shown_ = false;
+};
+
+bool env_core::pick_file(std::string& mask, std::string& name, size_t max_mask, size_t max_name) {
+  env_picker_model model(files_, mask, name, max_mask, max_name);
+  env_picker_modal m(model);
+  m.show(*this);
+  run_modal(m);
+  m.hide(*this);
+  mask = model.mask();
+  std::string picked = model.name();
+  if (m.confirmed) name = (picked == "." || picked == "..") ? std::string() : picked;
+  return m.confirmed;
+}
+
+// 90: directory and mask (68 bytes), name (14 bytes), both updated -> int_out[1] 0 when
+// cancelled. Neither buffer is read or written past its size.
+int16_t env_core::op_pick_file(op_args& a) {
+  constexpr size_t mask_bytes = 68, name_bytes = 14;
+  auto* path = static_cast<char*>(a.addr[0]);
+  auto* name_buf = static_cast<char*>(a.addr[1]);
+  if (path == nullptr || name_buf == nullptr) return 0;
+  std::string mask(path, strnlen(path, mask_bytes - 1));
+  std::string name(name_buf, strnlen(name_buf, name_bytes - 1));
+  bool ok = pick_file(mask, name, mask_bytes - 1, name_bytes - 1);
+  size_t n = std::min(mask.size(), mask_bytes - 1);
+  std::memcpy(path, mask.data(), n);
+  path[n] = 0;
+  if (ok) {
+    n = std::min(name.size(), name_bytes - 1);
+    std::memcpy(name_buf, name.data(), n);
+    name_buf[n] = 0;
+  }
+  a.out[1] = ok ? 1 : 0;
+  return 1;
+}

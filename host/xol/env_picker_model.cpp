@@ -1,0 +1,149 @@
+#include "host/xol/env_picker_model.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool plain_component(const std::string& s) {
+  return !s.empty() && s != "." && s != ".." && s.find_first_of("\\:/") == std::string::npos;
+}
+
+}  // namespace
+
+bool env_dos_name_char(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return std::strchr("._-!#$%&'()@^{}~", c) != nullptr && c != 0;
+}
+
+env_picker_model::env_picker_model(env_files* files, const std::string& start_mask,
+                                   const std::string& name, size_t max_mask, size_t max_name)
+    : files_(files), max_mask_(max_mask), max_name_(max_name) {
+  std::string rest = start_mask;
+  std::vector<char> have = drives();
+  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+    drive_ = upper(rest[0]);
+    rest = rest.substr(2);
+  }
+  if (!have.empty() && std::find(have.begin(), have.end(), drive_) == have.end()) {
+    drive_ = have.front();
+  }
+  size_t last = rest.find_last_of('\\');
+  std::string dir_part = last == std::string::npos ? "" : rest.substr(0, last);
+  std::string pat = last == std::string::npos ? rest : rest.substr(last + 1);
+  size_t start = 0;
+  while (start <= dir_part.size()) {
+    size_t sep = dir_part.find('\\', start);
+    std::string c = dir_part.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
+    if (c == "..") {
+      if (!dirs_.empty()) dirs_.pop_back();
+    } else if (plain_component(c)) {
+      std::transform(c.begin(), c.end(), c.begin(), upper);
+      dirs_.push_back(c);
+    }
+    if (sep == std::string::npos) break;
+    start = sep + 1;
+  }
+  if (!pat.empty() && pat.find_first_of(":/") == std::string::npos) pattern_ = pat;
+  while (mask().size() > max_mask_ && !dirs_.empty()) dirs_.pop_back();
+  if (mask().size() > max_mask_) pattern_ = "*.*";
+  set_name(name);
+  refresh();
+}
+
+std::string env_picker_model::directory() const {
+  std::string d(1, drive_);
+  d += ":\\";
+  for (const std::string& c : dirs_) d += c + "\\";
+  return d;
+}
+
+std::string env_picker_model::mask() const { return directory() + pattern_; }
+
+std::vector<char> env_picker_model::drives() const {
+  std::vector<char> out;
+  uint32_t bits = files_ != nullptr ? files_->drives() : 0;
+  for (int i = 0; i < 26; i++) {
+    if (bits & (1u << i)) out.push_back(static_cast<char>('A' + i));
+  }
+  return out;
+}
+
+void env_picker_model::refresh() {
+  entries_.clear();
+  if (!dirs_.empty()) entries_.push_back({"..", true, true});
+  if (files_ == nullptr) return;
+  std::vector<env_dir_entry> all, matching;
+  files_->list(directory() + "*.*", all);
+  files_->list(mask(), matching);
+  std::vector<env_picker_entry> dirs, plain;
+  for (const env_dir_entry& e : all) {
+    if (e.is_dir && plain_component(e.name)) dirs.push_back({e.name, true, false});
+  }
+  for (const env_dir_entry& e : matching) {
+    if (!e.is_dir && plain_component(e.name)) plain.push_back({e.name, false, false});
+  }
+  auto by_name = [](const env_picker_entry& a, const env_picker_entry& b) { return a.name < b.name; };
+  std::sort(dirs.begin(), dirs.end(), by_name);
+  std::sort(plain.begin(), plain.end(), by_name);
+  entries_.insert(entries_.end(), dirs.begin(), dirs.end());
+  entries_.insert(entries_.end(), plain.begin(), plain.end());
+}
+
+bool env_picker_model::choose(size_t i) {
+  if (i >= entries_.size()) return false;
+  env_picker_entry e = entries_[i];
+  if (e.is_up) return up();
+  if (e.is_dir) return enter(e.name);
+  if (e.name.size() > max_name_) return false;
+  name_ = e.name;
+  return true;
+}
+
+bool env_picker_model::up() {
+  if (dirs_.empty()) return false;
+  dirs_.pop_back();
+  refresh();
+  return true;
+}
+
+bool env_picker_model::enter(const std::string& dir) {
+  if (!plain_component(dir)) return false;
+  dirs_.push_back(dir);
+  if (mask().size() > max_mask_) {
+    dirs_.pop_back();
+    return false;
+  }
+  refresh();
+  return true;
+}
+
+bool env_picker_model::set_drive(char letter) {
+  letter = upper(letter);
+  std::vector<char> have = drives();
+  if (std::find(have.begin(), have.end(), letter) == have.end()) return false;
+  drive_ = letter;
+  dirs_.clear();
+  refresh();
+  return true;
+}
+
+bool env_picker_model::type(char c) {
+  if (!env_dos_name_char(c) || name_.size() >= max_name_) return false;
+  name_ += upper(c);
+  return true;
+}
+
+void env_picker_model::backspace() {
+  if (!name_.empty()) name_.pop_back();
+}
+
+void env_picker_model::set_name(const std::string& n) {
+  name_.clear();
+  for (char c : n) {
+    if (!type(c)) break;
+  }
+}

@@ -1,0 +1,1 @@
+#include "host/xol/tests/env_fixture.h"
