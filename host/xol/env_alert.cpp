@@ -26,11 +26,13 @@ env_dialog build(const env_alert_text& t, int default_button, std::vector<int>& 
   int h = ch + lines_h + ch + ch + 6 + ch;
   env_dialog d(w, h);
   if (t.icon != 0) {
-    d.add(0, obj_char_box, 0, look_word(icon_chars[t.icon], 2, 0x1100), {2 * cw, ch, 2 * cw, 2 * ch});
+    d.add(0, obj_char_box, 0, look_word(icon_chars[t.icon], 2, 0x1100),
+          {2 * cw, ch, 2 * cw, 2 * ch});
   }
   for (size_t i = 0; i < t.lines.size(); i++) {
-    d.add_text(0, obj_text, 0, t.lines[i],
-               {text_x, ch + static_cast<int>(i) * ch, static_cast<int>(t.lines[i].size()) * cw, ch});
+    d.add_text(
+        0, obj_text, 0, t.lines[i],
+        {text_x, ch + static_cast<int>(i) * ch, static_cast<int>(t.lines[i].size()) * cw, ch});
   }
   int bx = w - 2 * cw - row_w, by = ch + lines_h + ch;
   for (int i = 0; i < nb; i++) {

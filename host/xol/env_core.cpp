@@ -92,8 +92,7 @@ void env_core::input_key(uint16_t key, uint16_t shift) {
 void env_core::input_move(int x, int y) { raw_.push_back({env_input_kind::move, x, y, 0, 0}); }
 
 void env_core::input_button(bool down, int x, int y) {
-  raw_.push_back(
-      {down ? env_input_kind::button_down : env_input_kind::button_up, x, y, 0, shift_});
+  raw_.push_back({down ? env_input_kind::button_down : env_input_kind::button_up, x, y, 0, shift_});
 }
 
 void env_core::input_quit() { raw_.push_back({env_input_kind::quit, 0, 0, 0, 0}); }

@@ -50,8 +50,8 @@ struct env_spin_policy {
 
 struct env_config {
   int width = 640, height = 400;
-  int planes = 4;        // 1 with --mono
-  bool effects = true;   // outline frames for grow, shrink; off for headless runs
+  int planes = 4;       // 1 with --mono
+  bool effects = true;  // outline frames for grow, shrink; off for headless runs
   env_spin_policy spin;
 };
 
@@ -141,7 +141,9 @@ class env_core {
   // Inspection for scripts and tests.
   const env_screen& screen() const { return screen_; }
   host_clock& clock() { return clock_; }
-  env_rect desk_area() const { return {0, env_menu_bar_h, screen_.width(), screen_.height() - env_menu_bar_h}; }
+  env_rect desk_area() const {
+    return {0, env_menu_bar_h, screen_.width(), screen_.height() - env_menu_bar_h};
+  }
   std::vector<env_window_info> windows() const;  // open windows, top first
   int top_window() const { return stack_.empty() ? 0 : stack_.front(); }
   env_region visible_rects(int handle) const;
@@ -247,7 +249,8 @@ class env_core {
   void dispatch_input(const env_input& ev);
   void apply_pointer(const env_input& ev);
   void desktop_press(const env_input& ev);
-  void queue_message(int16_t to_app, const env_message& m, std::shared_ptr<std::string> payload = {});
+  void queue_message(int16_t to_app, const env_message& m,
+                     std::shared_ptr<std::string> payload = {});
   void deliver_to_app(int16_t to_app, const env_message& m);
   void run_posted();
   void run_idle_hooks();

@@ -48,8 +48,7 @@ void env_core::draw_menu_bar() {
   screen_.fill({0, env_menu_bar_h - 1, screen_.width(), 1}, screen_.black(), bar);
   for (const env_menu_info& m : menus()) {
     const env_rect& t = m.title_rect;
-    screen_.text(t.x, t.y + (t.h - env_font_h) / 2, m.title.c_str(), 40, screen_.black(), -1,
-                 bar);
+    screen_.text(t.x, t.y + (t.h - env_font_h) / 2, m.title.c_str(), 40, screen_.black(), -1, bar);
   }
 }
 

@@ -7,17 +7,33 @@ constexpr int margin = 4;  // frame and shadow around the root
 }
 
 env_dialog::env_dialog(int w, int h) {
-  xol_object root{-1, -1, -1, obj_box, flag_last, state_shadowed, look_word(0, 2, 0x1100), 0,
-                  0, static_cast<int16_t>(w), static_cast<int16_t>(h)};
+  xol_object root{-1,
+                  -1,
+                  -1,
+                  obj_box,
+                  flag_last,
+                  state_shadowed,
+                  look_word(0, 2, 0x1100),
+                  0,
+                  0,
+                  static_cast<int16_t>(w),
+                  static_cast<int16_t>(h)};
   objects_.push_back(root);
   text_of_.push_back(-1);
 }
 
-int env_dialog::add(int parent, uint16_t type, uint16_t flags, far_addr spec,
-                    const env_rect& r) {
+int env_dialog::add(int parent, uint16_t type, uint16_t flags, far_addr spec, const env_rect& r) {
   int idx = static_cast<int>(objects_.size());
-  xol_object o{static_cast<int16_t>(parent), -1, -1, type, flags, 0, spec,
-               static_cast<int16_t>(r.x), static_cast<int16_t>(r.y), static_cast<int16_t>(r.w),
+  xol_object o{static_cast<int16_t>(parent),
+               -1,
+               -1,
+               type,
+               flags,
+               0,
+               spec,
+               static_cast<int16_t>(r.x),
+               static_cast<int16_t>(r.y),
+               static_cast<int16_t>(r.w),
                static_cast<int16_t>(r.h)};
   objects_.back().flags &= static_cast<uint16_t>(~flag_last);
   o.flags |= flag_last;

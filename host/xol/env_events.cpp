@@ -202,8 +202,8 @@ int16_t env_core::op_event_multi(op_args& a) {
       if (m.payload) {
         release_payload();
         delivered_payload_ = std::move(m.payload);
-        delivered_segment_ =
-            far_map(delivered_payload_->data(), static_cast<uint32_t>(delivered_payload_->size() + 1));
+        delivered_segment_ = far_map(delivered_payload_->data(),
+                                     static_cast<uint32_t>(delivered_payload_->size() + 1));
         m.words[4] = 0;
         m.words[5] = static_cast<int16_t>(delivered_segment_);
       }

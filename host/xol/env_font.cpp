@@ -75,9 +75,13 @@ constexpr glyph_rows bell = art(
 
 const uint8_t* env_glyph(uint8_t ch) {
   switch (ch) {
-    case 9: return clock_face.rows;
-    case 10: return alarm_clock.rows;
-    case 11: return bell.rows;
-    default: return env_font_psf[ch];
+    case 9:
+      return clock_face.rows;
+    case 10:
+      return alarm_clock.rows;
+    case 11:
+      return bell.rows;
+    default:
+      return env_font_psf[ch];
   }
 }

@@ -13,9 +13,7 @@ struct env_rect {
   bool empty() const { return w <= 0 || h <= 0; }
   int right() const { return x + w; }
   int bottom() const { return y + h; }
-  bool contains(int px, int py) const {
-    return px >= x && py >= y && px < x + w && py < y + h;
-  }
+  bool contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
   bool operator==(const env_rect&) const = default;
 };
 
@@ -32,9 +30,7 @@ inline env_rect env_intersect(const env_rect& a, const env_rect& b) {
   return {l, t, r - l, btm - t};
 }
 
-inline bool env_meets(const env_rect& a, const env_rect& b) {
-  return !env_intersect(a, b).empty();
-}
+inline bool env_meets(const env_rect& a, const env_rect& b) { return !env_intersect(a, b).empty(); }
 
 // The smallest rectangle holding both; an empty one counts for nothing.
 inline env_rect env_union(const env_rect& a, const env_rect& b) {

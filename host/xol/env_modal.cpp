@@ -135,8 +135,7 @@ class env_rubber_modal : public env_modal {
 
 // 70: x, y, least w, h -> w, h.
 int16_t env_core::op_rubber_box(op_args& a) {
-  env_rubber_modal m(*this, a.in[0], a.in[1], std::max<int>(0, a.in[2]),
-                     std::max<int>(0, a.in[3]));
+  env_rubber_modal m(*this, a.in[0], a.in[1], std::max<int>(0, a.in[2]), std::max<int>(0, a.in[3]));
   run_modal(m);
   a.out[1] = static_cast<int16_t>(m.w());
   a.out[2] = static_cast<int16_t>(m.h());

@@ -34,17 +34,19 @@ class env_picker_modal : public env_modal {
     int x = 2 * cw;
     for (char letter : model_.drives()) {
       if (static_cast<int>(drive_objs_.size()) >= max_drive_buttons) break;
-      drive_objs_.push_back(
-          d_.add_text(0, obj_button, flag_selectable, std::string(1, letter), {x, 3 * ch + 8, 3 * cw, ch}));
+      drive_objs_.push_back(d_.add_text(0, obj_button, flag_selectable, std::string(1, letter),
+                                        {x, 3 * ch + 8, 3 * cw, ch}));
       drive_letters_.push_back(letter);
       x += 3 * cw + cw / 2;
     }
-    int list = d_.add(0, obj_box, 0, look_word(0, -1, 0x1100), {2 * cw, 5 * ch, 32 * cw, list_lines * ch + 4});
+    int list = d_.add(0, obj_box, 0, look_word(0, -1, 0x1100),
+                      {2 * cw, 5 * ch, 32 * cw, list_lines * ch + 4});
     for (int i = 0; i < list_lines; i++) {
-      lines_.push_back(d_.add_text(list, obj_text, flag_selectable, "",
-                                   {cw, 2 + i * ch, 30 * cw, ch}));
+      lines_.push_back(
+          d_.add_text(list, obj_text, flag_selectable, "", {cw, 2 + i * ch, 30 * cw, ch}));
     }
-    up_ = d_.add(0, obj_char_box, flag_selectable, look_word(0x18, -1, 0x1100), {35 * cw, 5 * ch, 3 * cw, ch + 4});
+    up_ = d_.add(0, obj_char_box, flag_selectable, look_word(0x18, -1, 0x1100),
+                 {35 * cw, 5 * ch, 3 * cw, ch + 4});
     down_ = d_.add(0, obj_char_box, flag_selectable, look_word(0x19, -1, 0x1100),
                    {35 * cw, 5 * ch + list_lines * ch + 4 - (ch + 4), 3 * cw, ch + 4});
     d_.add_text(0, obj_text, 0, "Name:", {2 * cw, 16 * ch + 4, 5 * cw, ch});

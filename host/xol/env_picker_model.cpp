@@ -37,7 +37,8 @@ env_picker_model::env_picker_model(env_files* files, const std::string& start_ma
   size_t start = 0;
   while (start <= dir_part.size()) {
     size_t sep = dir_part.find('\\', start);
-    std::string c = dir_part.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
+    std::string c =
+        dir_part.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
     if (c == "..") {
       if (!dirs_.empty()) dirs_.pop_back();
     } else if (plain_component(c)) {
@@ -86,7 +87,9 @@ void env_picker_model::refresh() {
   for (const env_dir_entry& e : matching) {
     if (!e.is_dir && plain_component(e.name)) plain.push_back({e.name, false, false});
   }
-  auto by_name = [](const env_picker_entry& a, const env_picker_entry& b) { return a.name < b.name; };
+  auto by_name = [](const env_picker_entry& a, const env_picker_entry& b) {
+    return a.name < b.name;
+  };
   std::sort(dirs.begin(), dirs.end(), by_name);
   std::sort(plain.begin(), plain.end(), by_name);
   entries_.insert(entries_.end(), dirs.begin(), dirs.end());

@@ -65,7 +65,9 @@ constexpr size_t max_dirty = 16;
 env_screen::env_screen(int width, int height, int planes)
     : width_(width > 0 ? width : 640),
       height_(height > 0 ? height : 400),
-      planes_(planes == 1 ? 1 : planes == 2 ? 2 : 4),
+      planes_(planes == 1   ? 1
+              : planes == 2 ? 2
+                            : 4),
       mask_(static_cast<uint8_t>((1 << planes_) - 1)),
       pixels_(static_cast<size_t>(width_) * height_, 0) {
   for (int i = 0; i < 16; i++) palette_[i] = colour_palette[i];

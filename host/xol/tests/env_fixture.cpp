@@ -20,9 +20,9 @@ event_result EnvTest::wait_event(int16_t mask, uint32_t timer_ms) {
   event_result r;
   xol_mouse_rect none{0, 0, 0, 0, 0};
   int16_t buf[8] = {};
-  r.events = xol_event_multi(mask, 1, 1, 1, none, none, buf, static_cast<uint16_t>(timer_ms & 0xFFFF),
-                             static_cast<uint16_t>(timer_ms >> 16), &r.x, &r.y, &r.buttons,
-                             &r.shift, &r.key, &r.clicks);
+  r.events = xol_event_multi(
+      mask, 1, 1, 1, none, none, buf, static_cast<uint16_t>(timer_ms & 0xFFFF),
+      static_cast<uint16_t>(timer_ms >> 16), &r.x, &r.y, &r.buttons, &r.shift, &r.key, &r.clicks);
   for (int i = 0; i < 8; i++) r.message[i] = buf[i];
   return r;
 }

@@ -15,9 +15,8 @@ TEST_F(Events, TimerOfZeroReturnsAtOnce) {
 }
 
 TEST_F(Events, TimerWaitsOnTheClockThroughTheFrontEnd) {
-  frontend.steps.push_back([](env_core& c) {
-    static_cast<virtual_clock&>(c.clock()).advance_us(1500000);
-  });
+  frontend.steps.push_back(
+      [](env_core& c) { static_cast<virtual_clock&>(c.clock()).advance_us(1500000); });
   int64_t before = clock.now_us();
   EXPECT_EQ(wait_event(0x33, 1500).events, xol_ev_timer);
   EXPECT_EQ(frontend.last_deadline, before + 1500000);
@@ -142,8 +141,8 @@ TEST_F(Events, PayloadIsReadableExactlyUntilTheNextWait) {
   EXPECT_EQ(r.message[6], 2);
   EXPECT_EQ(r.message[7], 1);
   uint32_t readable = 0;
-  auto* name = static_cast<const char*>(far_resolve(static_cast<uint16_t>(r.message[5]),
-                                                    static_cast<uint16_t>(r.message[4]), &readable));
+  auto* name = static_cast<const char*>(far_resolve(
+      static_cast<uint16_t>(r.message[5]), static_cast<uint16_t>(r.message[4]), &readable));
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(readable, 12u);
   EXPECT_STREQ(name, "C:\\MEMO.TXT");
@@ -155,7 +154,9 @@ TEST_F(Events, PayloadIsReadableExactlyUntilTheNextWait) {
 TEST_F(Events, PostedWorkFromAnotherThreadRunsAtTheNextWaitAndWakesTheFrontEnd) {
   int16_t other = core->register_app("ipc", nullptr);
   std::thread t([&] {
-    core->post([other](env_core& c) { c.post_message(other, {100, 0, 0, 0, 0, 0, 1, 0}, "A.TXT"); });
+    core->post([other](env_core& c) {
+      c.post_message(other, {100, 0, 0, 0, 0, 0, 1, 0}, "A.TXT");
+    });
   });
   t.join();
   EXPECT_EQ(frontend.wakes, 1);

@@ -102,7 +102,8 @@ TEST_F(Windows, MovingRedrawsTheWindowAndWhatItUncovered) {
   EXPECT_EQ(outer_area(b), (env_rect{400, 200, old_b.w, old_b.h}));
   std::vector<env_message> redraws = of_type(messages(), env_msg_redraw);
   long area_a = 0, area_b = 0;
-  for (const env_message& m : redraws) (m[3] == a ? area_a : area_b) += static_cast<long>(m[6]) * m[7];
+  for (const env_message& m : redraws)
+    (m[3] == a ? area_a : area_b) += static_cast<long>(m[6]) * m[7];
   env_region still_hidden = env_region_clip({outer_area(b)}, work_area(a));
   EXPECT_EQ(area_a, env_region_area(was_hidden) - env_region_area(still_hidden));
   EXPECT_EQ(area_b, env_region_area(env_region_clip({work_area(b)}, core->desk_area())));
