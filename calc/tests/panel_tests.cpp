@@ -254,6 +254,26 @@ TEST(KeyMap, PrefixesLastExactlyOneKey) {
   for (const auto& k : rows) EXPECT_EQ(codes(k.keys), k.codes) << k.keys;
 }
 
+// Typing what a key shows presses that key, the code a click on it gives.
+TEST_F(Panel, EveryKeyIsTypedAsItIsLabelled) {
+  build_with_planes(1);
+  int keys = 0;
+  for (int16_t j = 0; j < calc_objects; j++) {
+    const xol_object& o = calc_tree[j];
+    if (!(o.flags & flag_selectable)) continue;
+    keys++;
+    std::string label;
+    if (o.type == obj_char_box) {
+      label = std::string(1, static_cast<char>(look_char(static_cast<uint32_t>(o.spec))));
+    } else {
+      label = reinterpret_cast<const char*>(reinterpret_cast<text_info*>(o.spec)->text);
+      if (label == "+\\-") label = "\\";  // the sign-change key is typed as the backslash
+    }
+    EXPECT_EQ(codes(label).back(), j) << label;
+  }
+  EXPECT_EQ(keys, 24);
+}
+
 TEST(KeyMap, ReadsThePreviousKeyAndChangesNothing) {
   calc_last_key = calc_code_prefix_m;
   EXPECT_EQ(calc_key_to_button('C'), 6);

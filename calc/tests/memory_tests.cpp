@@ -1,0 +1,166 @@
+// The memory keys and the "m" indicator.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "calc/calc.h"
+#include "calc/calc_state.h"
+#include "calc/tests/fake_xol.h"
+#include "calc/tests/keys.h"
+#include "platform/xol.h"
+#include "shell/shell.h"
+
+namespace {
+
+TEST(Memory, StoreRecallAndClear) {
+  expect_cases({
+      {"7 M+", "7"},
+      {"7 M+ MR", "7"},
+      {"4 M- MR", "-4"},
+      {"3 M+ M+ MR", "6"},
+      {"7 M+ MC MR", "0"},
+      {"7 M+ 4 M+ MR", "11"},
+      {"7 M+ 4 M- MR", "3"},
+      {"7 \\ M+ MR", "-7"},
+      {"7 M+ MR \\ M+ MR", "0"},
+      {"5 + 3 = M+ MR", "8"},
+      {"5 + 3 = M+ M+ MR", "16"},
+      {"5 + 3 = \\ M+ MR", "-8"},
+      {"1 . 2 5 M+ 2 M+ MR", "3.25"},
+  });
+}
+
+TEST(Memory, RecalledNumberIsTheNextOperand) {
+  expect_cases({
+      {"7 M+ 5 + MR *", "12"},
+      {"5 + MR 2 =", "2"},  // a digit after MR starts anew
+      {"0 . 0 5 M+ MR", ".05"},
+      {"5 M+ 5 - MR =", "0"},
+      {"7 M+ MR + 1 =", "8"},
+      {"7 M+ 5 * MR =", "35"},
+      {"7 M+ MR =", "7"},
+      {"2 M+ MR + MR =", "4"},
+      {"7 M+ 5 + 3 = MR * 2 =", "14"},
+      {"7 M+ MR . 5 + 1 =", "1.5"},
+  });
+}
+
+TEST(Memory, MPlusAndMMinusLeaveTheEntryToGoOn) {
+  expect_cases({
+      {"5 + 3 M+ * 2 =", "16"},
+      {"5 + 3 M+ =", "8"},
+      {"5 + 3 M+ * 2 = MR", "3"},
+      {"9 M+ 5 + M+ MR", "9"},  // the second operand is still empty: nothing is added
+      {"5 + 3 M+ 4", "4"},      // a digit starts a new calculation
+  });
+}
+
+TEST(Memory, APrefixOutlivesAClick) {
+  calc_start();
+  type("5 M");
+  calc_press(13);  // a click on the 5 key: the keyboard's prefix is not touched
+  type("+ MR");
+  EXPECT_EQ(shown(), "55");
+}
+
+// MR drops the entry under way whole: no fraction zeros, digits or counts outlive it.
+TEST(Recall, DropsTheEntryUnderWayWhole) {
+  expect_cases({
+      {". 0 0 MR + 5 =", "5"},
+      {"7 M+ . 0 0 MR + 1 =", "8"},
+      {"7 M+ 5 + . 0 0 MR = ", "12"},
+  });
+  calc_start();
+  type("5 + . 0 0 MR");
+  EXPECT_EQ(calc_bias, 64);
+  EXPECT_EQ(calc_nonzero_seen, 0);
+  EXPECT_EQ(calc_point_typed, 0);
+  EXPECT_EQ(calc_lead_exp2, calc_lead_unset);
+  EXPECT_TRUE(calc_is_zero(calc_op2));
+}
+
+// With an operator pending, M+, M- and the sign-change key take the number shown, the
+// second operand, also right after M+, M- or a sign change.
+TEST(NumberShown, MemoryAndSignKeysTakeIt) {
+  expect_cases({
+      {"5 + 3 M+ \\", "-3"},
+      {"5 + 3 M+ \\ =", "2"},
+      {"5 + 3 M+ \\ = MR", "3"},
+      {"5 + 3 M+ M+ MR", "6"},
+      {"5 + 3 M+ M- MR", "0"},
+      {"5 + 3 \\ M+ MR", "-3"},
+      {"5 + 3 \\ M+ =", "2"},
+      {"5 + 3 M+ \\ M+ MR", "0"},
+      {"7 M+ 5 + 3 = MR \\ * 2 =", "-14"},
+      // After equals and EC, or a sign change of a "0" result, the display shows 0.
+      {"5 - 5 = \\ M+ MR", "0"},
+      {"5 + 3 = EC M+ MR", "0"},
+  });
+}
+
+class Indicator : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    build_panel_once();
+    fake_xol_install();
+    calc_wh = 3;
+    calc_start();
+    fake_calls.clear();
+  }
+  void TearDown() override {
+    calc_wh = 0;
+    fake_xol_remove();
+  }
+  // The draws of the indicator: object 25, depth 0, clipped to its own box on the screen.
+  static size_t indicator_draws() {
+    size_t n = 0;
+    for (const auto& c : fake_calls_of(xol_op_draw)) {
+      if (c.in[0] != calc_obj_indicator) continue;
+      EXPECT_EQ(c.tree, calc_tree);
+      EXPECT_EQ(c.in, (std::vector<int16_t>{25, 0, 108, 66, 16, 16}));
+      n++;
+    }
+    return n;
+  }
+};
+
+TEST_F(Indicator, ShowsMFromTheFirstStoreUntilMC) {
+  EXPECT_EQ(calc_tree[calc_obj_indicator].spec, calc_blank_look);
+  ASSERT_NE(calc_m_look, calc_blank_look);
+  type("7 M+");
+  EXPECT_EQ(calc_tree[calc_obj_indicator].spec, calc_m_look);
+  EXPECT_EQ(indicator_draws(), 1u);
+  type("7 M-");  // back to zero, and still "m"
+  EXPECT_EQ(calc_tree[calc_obj_indicator].spec, calc_m_look);
+  EXPECT_EQ(indicator_draws(), 2u);
+  type("MC");
+  EXPECT_EQ(calc_tree[calc_obj_indicator].spec, calc_blank_look);
+  EXPECT_EQ(indicator_draws(), 3u);
+  const bcd_num cleared = {{0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+  EXPECT_EQ(std::memcmp(&calc_memory, &cleared, sizeof cleared), 0);
+  type("MR");
+  EXPECT_EQ(shown(), "0");
+}
+
+// A reset clears the memory, so it blanks the indicator too; it draws nothing itself.
+TEST_F(Indicator, AResetBlanksIt) {
+  type("7 M+");
+  fake_calls.clear();
+  calc_reset();
+  EXPECT_EQ(calc_tree[calc_obj_indicator].spec, calc_blank_look);
+  const bcd_num zero = {};
+  EXPECT_EQ(std::memcmp(&calc_memory, &zero, sizeof zero), 0);
+  EXPECT_TRUE(fake_calls.empty());
+  EXPECT_EQ(shown(), "0");
+}
+
+TEST_F(Indicator, NotDrawnWithoutAWindow) {
+  calc_wh = 0;
+  type("7 M+");
+  EXPECT_EQ(calc_tree[calc_obj_indicator].spec, calc_m_look);
+  EXPECT_EQ(indicator_draws(), 0u);
+}
+
+}  // namespace
