@@ -3,65 +3,79 @@
 
 namespace {
 
+// The result is one of the operands whole, or zero, when either acts as zero.
+void add_with_zero(bcd_num& result, const dec_operand& l, const dec_operand& r) {
+  if (!l.zero) {
+    dec_load(l);
+  } else if (!r.zero) {
+    dec_load(r);
+  } else {
+    dec_set_zero();  // never a negative zero, nor a copy of digits that act as zero
+  }
+  dec_store(result);
+}
+
 // result = left + right, with right's sign inverted by negate_right (0x80 for subtraction).
-// The operand with the larger exponent (the left one on equal exponents) gives the scale;
-// the other is shifted onto it and keeps at most 20 places: the 18 digits and two guard
-// digits. The sum is then rounded half up on place 19, except that a difference that sits
-// exactly on the half after digits of the smaller operand were lost is rounded down.
+//
+// The operand with the larger exponent, x (the left one on equal exponents), gives the
+// scale; the other, y, is shifted onto it and keeps at most 20 places, its 18 digits and two
+// guard digits: from 20 places down nothing of it is left, and the result is x exactly.
+// The sum is rounded half up on place 19, except that a difference that sits exactly on the
+// half after digits of y were lost (a shift of 3 places or more) is rounded down.
+//
+// Like and unlike signs share one path: a difference is x plus the ten's complement of y.
+// Only a y larger than x, which needs equal exponents, goes its own way.
 void add_signed(bcd_num& result, const bcd_num& right, const bcd_num& left, uint8_t negate_right) {
   dec_operand l = dec_read(left, false);
   dec_operand r = dec_read(right, false);
   r.sign ^= negate_right;
-  if (r.zero || l.zero) {
-    if (!l.zero) {
-      dec_load(l);
-    } else if (!r.zero) {
-      dec_load(r);
-    } else {
-      dec_set_zero();  // never a negative zero, nor a copy of digits that act as zero
-    }
+  if (l.zero || r.zero) return add_with_zero(result, l, r);
+
+  bool right_is_x = r.exponent > l.exponent;
+  uint8_t x_sign = right_is_x ? r.sign : l.sign, y_sign = right_is_x ? l.sign : r.sign;
+  int exponent = right_is_x ? r.exponent : l.exponent;
+  int shift = exponent - (right_is_x ? l.exponent : r.exponent);
+  dec_u128 xm = right_is_x ? r.mantissa : l.mantissa;
+  dec_u128 ym = (right_is_x ? l.mantissa : r.mantissa) >> (4 * (shift < 20 ? shift : 20));
+  bool unlike = x_sign != y_sign;
+
+  dec_work.sign = x_sign;
+  if (unlike && ym > xm) {
+    // Equal exponents: the guard digits are 0 and the difference is exact.
+    dec_work.sign = y_sign;
+    dec_work.exponent = exponent;
+    dec_work.mantissa = dec_packed_sub(ym, xm);
+    dec_normalise();
+    dec_store(result);
+    return;
+  }
+  dec_u128 m = dec_packed_add(xm, unlike ? dec_nines - ym : ym, unlike) & dec_digit_bits;
+  if (m == 0) {
+    dec_set_zero();
     dec_store(result);
     return;
   }
 
-  const dec_operand& x = r.exponent > l.exponent ? r : l;
-  const dec_operand& y = r.exponent > l.exponent ? l : r;
-  int shift = x.exponent - y.exponent;
-  if (shift >= 20) {  // y lies wholly below place 20: x is the result, exactly
-    dec_load(x);
+  // A carry out of place 1 moves the digits one place down (place 20's digit is lost); a
+  // difference moves up to its first digit that is not 0.
+  uint64_t hi = (uint64_t)(m >> 64);
+  int first = hi != 0 ? (std::countl_zero(hi) - 44) / 4 : 5 + std::countl_zero((uint64_t)m) / 4;
+  m = first == 0 ? m >> 4 : m << (4 * (first - 1));
+  exponent += 1 - first;
+  if (exponent < 0 || exponent > 127) {
+    dec_set_zero();
     dec_store(result);
     return;
   }
-  dec_load(y);
-  dec_work.mantissa >>= 4 * shift;
-  dec_work.exponent = x.exponent;
-  dec_u128 xm = x.digits << 8;
 
-  if (x.sign == y.sign) {
-    dec_work.mantissa = dec_packed_add(dec_work.mantissa, xm);
-    if ((dec_work.mantissa >> 80) != 0) {  // a carry out of place 1: one place down
-      dec_work.mantissa >>= 4;
-      if (++dec_work.exponent > 127) {
-        dec_set_zero();
-        dec_store(result);
-        return;
-      }
-    }
-    dec_round();
-  } else if ((dec_work.mantissa >> 8) >= x.digits) {
-    // Only on equal exponents: the guard digits are 0 and the difference is exact.
-    dec_work.mantissa = dec_packed_sub(dec_work.mantissa, xm);
-    dec_normalise();
-  } else {
-    dec_work.mantissa = dec_packed_sub(xm, dec_work.mantissa);
-    dec_work.sign = x.sign;
-    dec_normalise();
-    if ((dec_work.mantissa & dec_guard_mask) == 0x50 && shift >= 3) {
-      dec_work.mantissa &= ~dec_guard_mask;
-    } else {
-      dec_round();
-    }
+  bool half_down = unlike && shift >= 3 && (m & dec_guard_mask) == 0x50;
+  m = dec_packed_add(m, half_down ? 0 : 0x50) & ~dec_guard_mask;
+  if ((m >> 80) != 0) {  // rounding carried out of the top: all 18 digits were 9
+    m = dec_place1;
+    if (++exponent > 127) exponent = 0;
   }
+  dec_work.exponent = exponent;
+  dec_work.mantissa = m;
   dec_store(result);
 }
 

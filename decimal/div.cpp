@@ -40,7 +40,7 @@ void dec_div(bcd_num& result, const bcd_num& right, const bcd_num& left) {
   }
   dec_work.sign = l.sign ^ r.sign;
 
-  uint64_t a = dec_binary_of(l.digits), b = dec_binary_of(r.digits);
+  uint64_t a = dec_binary_of(l.mantissa), b = dec_binary_of(r.mantissa);
   // a / b lies between 0.1 and 10, so 19 digits of it fit in 64 bits either way.
   uint64_t scale = a >= b ? ten18 : 10 * ten18;
   dec_u128 scaled = (dec_u128)a * scale;

@@ -21,7 +21,7 @@ void dec_mul(bcd_num& result, const bcd_num& right, const bcd_num& left) {
   }
   dec_work.sign = l.sign ^ r.sign;
 
-  uint64_t a = dec_binary_of(l.digits), b = dec_binary_of(r.digits);
+  uint64_t a = dec_binary_of(l.mantissa), b = dec_binary_of(r.mantissa);
   uint64_t a1 = a / ten9, a0 = a % ten9, b1 = b / ten9, b0 = b % ten9;
   uint64_t middle = a1 * b0 + a0 * b1;  // below 2 x 10^18
   uint64_t low = a0 * b0 + (middle % ten9) * ten9;

@@ -19,10 +19,14 @@ constexpr dec_u128 dec_nibbles(uint64_t hi, uint64_t lo) { return (dec_u128)hi <
 constexpr dec_u128 dec_sixes = dec_nibbles(0x666666, 0x6666666666666666);        // 22 nibbles
 constexpr dec_u128 dec_carry_bits = dec_nibbles(0x1111111, 0x1111111111111110);  // bits 4..88
 
-// a + b in decimal; both hold valid digits.
-inline dec_u128 dec_packed_add(dec_u128 a, dec_u128 b) {
+constexpr dec_u128 dec_nines = dec_nibbles(0x999999, 0x9999999999999999);       // 22 nibbles
+constexpr dec_u128 dec_digit_bits = dec_nibbles(0xFFFFFF, 0xFFFFFFFFFFFFFFFF);  // 22 nibbles
+
+// a + b + carry_in in decimal; both hold valid digits. A carry out of the 22nd digit is
+// left in bit 88.
+inline dec_u128 dec_packed_add(dec_u128 a, dec_u128 b, unsigned carry_in = 0) {
   dec_u128 t1 = a + dec_sixes;
-  dec_u128 sum = t1 + b;
+  dec_u128 sum = t1 + b + carry_in;
   dec_u128 carries = sum ^ t1 ^ b;
   // Digits that did not carry out got 6 too many.
   dec_u128 no_carry = ~carries & dec_carry_bits;
@@ -37,30 +41,39 @@ inline dec_u128 dec_packed_sub(dec_u128 a, dec_u128 b) {
   return diff - ((borrows >> 2) | (borrows >> 3));
 }
 
-// The 18 digits of a bcd_num: d1 in bits 68 to 71, d18 in bits 0 to 3.
-inline dec_u128 dec_digits_of(const bcd_num& n) {
-  uint64_t lo;
-  std::memcpy(&lo, n.b + 1, 8);
-  if constexpr (std::endian::native == std::endian::big) lo = __builtin_bswap64(lo);
-  return dec_nibbles(n.b[9], lo);
+// The 18 digits of a bcd_num as a working mantissa (see work.h): d1 in bits 76 to 79, d18 in
+// bits 8 to 11, the guard digits below them 0. On a little-endian machine that is the
+// number's own bytes with byte 0 cleared.
+inline dec_u128 dec_mantissa_of(const bcd_num& n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t lo;
+    uint16_t hi;
+    std::memcpy(&lo, n.b, 8);
+    std::memcpy(&hi, n.b + 8, 2);
+    return dec_nibbles(hi, lo & ~(uint64_t)0xFF);
+  } else {
+    dec_u128 m = 0;
+    for (int j = 9; j >= 1; --j) m = m << 8 | n.b[j];
+    return m << 8;
+  }
 }
 
-inline void dec_put_digits(bcd_num& n, dec_u128 digits) {
-  uint64_t lo = (uint64_t)digits;
-  if constexpr (std::endian::native == std::endian::big) lo = __builtin_bswap64(lo);
-  std::memcpy(n.b + 1, &lo, 8);
-  n.b[9] = (uint8_t)(digits >> 64);
+// Writes byte 0 and a working mantissa whose guard digits and overflow pair are 0.
+inline void dec_put_mantissa(bcd_num& n, uint8_t byte0, dec_u128 mantissa) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t lo = (uint64_t)mantissa | byte0;
+    uint16_t hi = (uint16_t)(mantissa >> 64);
+    std::memcpy(n.b, &lo, 8);
+    std::memcpy(n.b + 8, &hi, 2);
+  } else {
+    n.b[0] = byte0;
+    for (int j = 1; j <= 9; ++j) n.b[j] = (uint8_t)(mantissa >> (8 * j));
+  }
 }
 
-// Number of leading zero digits of an 18-digit string that is not all zeros.
-inline int dec_leading_zeros18(dec_u128 digits) {
-  uint64_t hi = (uint64_t)(digits >> 64);
-  if (hi != 0) return (std::countl_zero(hi) - 56) / 4;
-  return 2 + std::countl_zero((uint64_t)digits) / 4;
-}
-
-// 18 packed digits to their binary value, eight digit pairs at a time.
-inline uint64_t dec_binary_of(dec_u128 digits) {
+// The 18 digits of a working mantissa to their binary value, eight digit pairs at a time.
+inline uint64_t dec_binary_of(dec_u128 mantissa) {
+  dec_u128 digits = mantissa >> 8;
   uint64_t x = (uint64_t)digits;
   x = (x & 0x0F0F0F0F0F0F0F0F) + ((x >> 4) & 0x0F0F0F0F0F0F0F0F) * 10;
   x = (x & 0x00FF00FF00FF00FF) + ((x >> 8) & 0x00FF00FF00FF00FF) * 100;
@@ -83,11 +96,11 @@ inline uint32_t dec_packed8(uint32_t v) {
   return (uint32_t)(x | (x >> 16));
 }
 
-// A binary value below 10^18 as 18 packed digits.
-inline dec_u128 dec_packed_of(uint64_t v) {
+// A binary value below 10^18 as the 18 digits of a working mantissa.
+inline dec_u128 dec_mantissa_from(uint64_t v) {
   uint64_t top = v / 10000000000000000;
   uint64_t rest = v % 10000000000000000;
   uint64_t lo = (uint64_t)dec_packed8((uint32_t)(rest / 100000000)) << 32 |
                 dec_packed8((uint32_t)(rest % 100000000));
-  return dec_nibbles((top / 10) << 4 | (top % 10), lo);
+  return dec_nibbles((top / 10) << 12 | (top % 10) << 8 | lo >> 56, lo << 8);
 }

@@ -38,7 +38,7 @@ constexpr dec_u128 dec_stored_places = dec_nibbles(0xFFFF, 0xFFFFFFFFFFFFFF00); 
 struct dec_operand {
   uint8_t sign;
   int exponent;
-  dec_u128 digits;  // normalised, as dec_digits_of gives them
+  dec_u128 mantissa;  // normalised, as a working mantissa with guard digits 0
   bool zero;
 };
 
@@ -49,15 +49,15 @@ inline dec_operand dec_read(const bcd_num& n, bool zero_exponent_counts) {
   dec_operand op;
   op.sign = n.b[0] & 0x80;
   op.exponent = n.b[0] & 0x7F;
-  op.digits = dec_digits_of(n);
-  op.zero = op.digits == 0 || (op.exponent == 0 && !(zero_exponent_counts && op.sign != 0));
-  if (!op.zero) {
-    int k = dec_leading_zeros18(op.digits);
-    if (k > 0) {
-      op.digits <<= 4 * k;
-      op.exponent -= k;
-      op.zero = op.exponent < 1;
-    }
+  op.mantissa = dec_mantissa_of(n);
+  op.zero = op.mantissa == 0 || (op.exponent == 0 && !(zero_exponent_counts && op.sign != 0));
+  if (!op.zero && (op.mantissa >> 76) == 0) {
+    uint64_t hi = (uint64_t)(op.mantissa >> 64);
+    int k =
+        hi != 0 ? (std::countl_zero(hi) - 48) / 4 : 4 + std::countl_zero((uint64_t)op.mantissa) / 4;
+    op.mantissa <<= 4 * k;
+    op.exponent -= k;
+    op.zero = op.exponent < 1;
   }
   return op;
 }
@@ -65,7 +65,7 @@ inline dec_operand dec_read(const bcd_num& n, bool zero_exponent_counts) {
 inline void dec_load(const dec_operand& op) {
   dec_work.sign = op.sign;
   dec_work.exponent = op.exponent;
-  dec_work.mantissa = op.digits << 8;
+  dec_work.mantissa = op.mantissa;
 }
 
 // A zero result, or an overflow or underflow, which also give zero.
@@ -111,13 +111,13 @@ inline void dec_round() {
 // Writes the accumulator into the destination: a zero result writes byte 0 only, and leaves
 // bytes 1 to 9 as they were. The guard digits and the overflow pair are left at 0.
 inline void dec_store(bcd_num& result) {
+  dec_u128 m = dec_work.mantissa & dec_stored_places;
+  dec_work.mantissa = m;
   if (dec_work.exponent == 0) {
     result.b[0] = 0x00;
   } else {
-    result.b[0] = (uint8_t)(dec_work.sign | dec_work.exponent);
-    dec_put_digits(result, dec_work.mantissa >> 8);
+    dec_put_mantissa(result, (uint8_t)(dec_work.sign | dec_work.exponent), m);
   }
-  dec_work.mantissa &= dec_stored_places;
 }
 
 // Multiplication and division form their digits in binary (see mul.cpp, div.cpp) and end
@@ -141,5 +141,5 @@ inline void dec_finish(uint64_t first18, bool round_up, int exponent) {
     return;
   }
   dec_work.exponent = exponent;
-  dec_work.mantissa = dec_packed_of(first18) << 8;
+  dec_work.mantissa = dec_mantissa_from(first18);
 }
