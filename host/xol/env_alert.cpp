@@ -110,7 +110,10 @@ int16_t env_core::op_alert(op_args& a) {
   env_dialog d = build(t, a.in[0], buttons);
   d.show(screen_, screen_.bounds());
   env_alert_modal m(d, buttons, a.in[0]);
+  env_dialog* outer = dialog_;
+  dialog_ = &d;
   run_modal(m);
+  dialog_ = outer;
   d.hide(screen_);
   return static_cast<int16_t>(m.result);
 }

@@ -90,7 +90,15 @@ struct env_menu_info {
   std::vector<env_rect> entry_rects;  // where the entries show while the menu is open
 };
 
+struct env_dialog_object {
+  int index = 0;
+  uint16_t type = 0;
+  std::string text;  // "" for objects without one
+  env_rect rect;
+};
+
 class env_modal;
+class env_dialog;
 
 class env_core {
  public:
@@ -161,6 +169,12 @@ class env_core {
   bool quit_requested() const { return quit_requested_; }
   bool modal_active() const { return modal_depth_ > 0; }
   size_t raw_input_pending() const { return raw_.size(); }
+  // The objects of the alert or file picker on the screen now (none when there is none), so
+  // that a script can click its buttons and lines.
+  std::vector<env_dialog_object> dialog_objects() const;
+  // Paints the whole screen again: menu bar, desktop and frames, and message 20 for every
+  // visible rectangle of every window (for a front end whose window was exposed).
+  void redraw_all();
   // Sounds the bell (the OS's console bell comes here).
   void ring_bell();
 
@@ -312,6 +326,8 @@ class env_core {
   int modal_depth_ = 0;
   int bells_ = 0;
   bool quit_requested_ = false;
+
+  env_dialog* dialog_ = nullptr;  // the alert or picker being shown
 
   uint32_t spin_passes_ = 0;
   int64_t last_poll_us_ = 0;

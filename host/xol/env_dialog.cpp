@@ -1,5 +1,6 @@
 #include "host/xol/env_dialog.h"
 
+#include "host/xol/env_core.h"
 #include "host/xol/env_render.h"
 
 namespace {
@@ -87,3 +88,18 @@ void env_dialog::draw(env_screen& screen, int obj) {
 env_rect env_dialog::rect_of(int obj) { return env_object_rect(env_tree::of(tree()), obj); }
 
 int env_dialog::find(int x, int y) { return env_find(env_tree::of(tree()), 0, env_tree_max, x, y); }
+
+std::vector<env_dialog_object> env_dialog::objects() {
+  std::vector<env_dialog_object> out;
+  for (size_t i = 0; i < objects_.size(); i++) {
+    int t = text_of_[i];
+    out.push_back({static_cast<int>(i), objects_[i].type,
+                   t < 0 ? std::string() : texts_[static_cast<size_t>(t)],
+                   rect_of(static_cast<int>(i))});
+  }
+  return out;
+}
+
+std::vector<env_dialog_object> env_core::dialog_objects() const {
+  return dialog_ != nullptr ? dialog_->objects() : std::vector<env_dialog_object>{};
+}

@@ -11,6 +11,8 @@
 #include "host/xol/env_screen.h"
 #include "shell/records.h"
 
+struct env_dialog_object;
+
 class env_dialog {
  public:
   // The root: a framed white box of w by h pixels.
@@ -31,6 +33,7 @@ class env_dialog {
   void draw(env_screen& screen, int obj);
   env_rect rect_of(int obj);
   int find(int x, int y);
+  std::vector<env_dialog_object> objects();
 
  private:
   std::vector<xol_object> objects_;

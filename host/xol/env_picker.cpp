@@ -60,10 +60,13 @@ class env_picker_modal : public env_modal {
 
   void show(env_core& core) {
     d_.show(core.screen_, core.screen_.bounds());
+    outer_ = core.dialog_;
+    core.dialog_ = &d_;
     shown_ = true;
   }
   void hide(env_core& core) {
     if (shown_) d_.hide(core.screen_);
+    if (shown_) core.dialog_ = outer_;
     shown_ = false;
   }
 
@@ -141,6 +144,7 @@ class env_picker_modal : public env_modal {
   std::vector<char> drive_letters_;
   int top_ = 0;
   bool shown_ = false;
+  env_dialog* outer_ = nullptr;
 };
 
 bool env_core::pick_file(std::string& mask, std::string& name, size_t max_mask, size_t max_name) {

@@ -26,7 +26,7 @@ void env_core::trap(cpu_regs& regs) {
   const int16_t* control = pb->control;
   int opcode = control[0];
   int n_in = std::clamp<int>(control[1], 0, xol_int_in_words);
-  int n_out = std::clamp<int>(control[2], 0, xol_int_out_words);
+  int n_out = std::clamp<int>(control[2], 1, xol_int_out_words);  // int_out[0] always answers
   int n_addr = std::clamp<int>(control[3], 0, xol_addr_in_count);
   op_args a;
   a.global = pb->global;

@@ -72,6 +72,12 @@ void env_core::restack(int changed, const env_region& damage, bool changed_whole
   }
 }
 
+void env_core::redraw_all() {
+  draw_menu_bar();
+  for (int h = 1; h <= env_max_windows; h++) windows_[h].visible.clear();
+  restack(0, {desk_area()}, false);
+}
+
 void env_core::close_window(int handle) {
   if (!window_valid(handle) || !windows_[handle].open) return;
   window& w = windows_[handle];

@@ -1,1 +1,123 @@
+// The menu bar: desk entries, "Close Accessories", "Quit" and "Print File...", chosen by
+// clicking as a person would.
+#include <cstring>
+
 #include "host/xol/tests/env_fixture.h"
+#include "host/xol/tests/fake_files.h"
+#include "platform/far.h"
+
+namespace {
+
+class Menus : public EnvTest {
+ protected:
+  void SetUp() override {
+    EnvTest::SetUp();
+    calc = xol_desk_entry(ap, "  Calculator");
+    clock_id = xol_desk_entry(ap, "  Clock");
+  }
+  std::vector<uint8_t> pixels() const {
+    const env_screen& s = core->screen();
+    return {s.pixels(), s.pixels() + static_cast<size_t>(s.width()) * s.height()};
+  }
+  int16_t calc = 0, clock_id = 0;
+};
+
+TEST_F(Menus, TheDeskMenuComesFirstWithItsEntriesThenTheDesktopsMenu) {
+  std::vector<env_menu_info> ms = core->menus();
+  ASSERT_EQ(ms.size(), 2u);
+  EXPECT_EQ(ms[0].entries, (std::vector<std::string>{"  Calculator", "  Clock"}));
+  ASSERT_EQ(ms[1].entries.size(), 3u);
+  EXPECT_EQ(ms[1].entries[0].find("Print File..."), 2u);
+  EXPECT_EQ(ms[1].entries[1].find("Close Accessories"), 2u);
+  EXPECT_EQ(ms[1].entries[2].find("Quit"), 2u);
+  EXPECT_LT(ms[0].title_rect.right(), ms[1].title_rect.x + 1);
+  EXPECT_NE(calc, clock_id);
+}
+
+TEST_F(Menus, ChoosingADeskEntrySendsItsMenuId) {
+  EXPECT_TRUE(core->choose_menu("Clock"));
+  std::vector<env_message> ms = messages();
+  ASSERT_EQ(ms.size(), 1u);
+  EXPECT_EQ(ms[0][0], env_msg_acc_open);
+  EXPECT_EQ(ms[0][4], clock_id);
+  EXPECT_TRUE(core->choose_menu("   Calculator "));
+  EXPECT_EQ(messages().at(0)[4], calc);
+  EXPECT_FALSE(core->choose_menu("Calc"));
+}
+
+TEST_F(Menus, AMenuOpenedAndLeftPutsTheScreenBack) {
+  messages();
+  std::vector<uint8_t> before = pixels();
+  env_rect t = core->menus()[0].title_rect;
+  core->feed_click(t.x + 4, t.y + 4);
+  frontend.steps = {[&](env_core& c) {
+    EXPECT_NE(pixels(), before);  // the menu is showing
+    c.feed_click(600, 300);
+  }};
+  EXPECT_EQ(wait_event(0x33, 0).events, xol_ev_timer);
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(pixels(), before);
+}
+
+TEST_F(Menus, CloseAccessoriesRemovesTheWindowsThenSends41ForEachEntry) {
+  int16_t a = open_window(100, 100, 100, 50);
+  int16_t b = open_window(300, 100, 100, 50);
+  messages();
+  EXPECT_TRUE(core->choose_menu("Close Accessories"));
+  std::vector<env_message> ms = messages();
+  EXPECT_TRUE(core->windows().empty());
+  int16_t x, y, w, h;
+  EXPECT_EQ(xol_win_get(a, xol_wf_work, &x, &y, &w, &h), 0);
+  EXPECT_EQ(xol_win_get(b, xol_wf_work, &x, &y, &w, &h), 0);
+  ASSERT_EQ(ms.size(), 2u);
+  EXPECT_EQ(ms[0][0], env_msg_acc_close);
+  EXPECT_EQ(ms[0][4], calc);
+  EXPECT_EQ(ms[1][4], clock_id);
+}
+
+TEST_F(Menus, QuitCallsTheQuitHandler) {
+  int quits = 0;
+  core->set_quit_handler([&] { quits++; });
+  EXPECT_TRUE(core->choose_menu("Quit"));
+  messages();
+  EXPECT_EQ(quits, 1);
+}
+
+TEST_F(Menus, PrintFileSendsMessage100FromTheDesktopAndAwaitsTheReply) {
+  fake_files files;
+  files.add("C:\\", "MEMO.TXT", false);
+  core->set_files(&files);
+  EXPECT_TRUE(core->choose_menu("Print File..."));
+  frontend.steps = {[](env_core& c) {
+    for (const env_dialog_object& o : c.dialog_objects()) {
+      if (o.text == "MEMO.TXT") c.feed_click(o.rect.x + 2, o.rect.y + 2);
+    }
+    c.input_key(0x1C0D);
+  }};
+  event_result r = wait_event(0x33, 0);
+  ASSERT_TRUE(r.events & xol_ev_message);
+  EXPECT_EQ(r.message[0], env_msg_print);
+  EXPECT_EQ(r.message[1], env_desktop_app);
+  EXPECT_EQ(r.message[3], 11);
+  EXPECT_EQ(r.message[6], 1);
+  EXPECT_EQ(r.message[7], 0);
+  uint32_t readable = 0;
+  const char* name = static_cast<const char*>(far_resolve(
+      static_cast<uint16_t>(r.message[5]), static_cast<uint16_t>(r.message[4]), &readable));
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name, "C:\\MEMO.TXT");
+  EXPECT_EQ(core->print_requests_awaiting(), 1);
+  int16_t reply[8] = {env_msg_print_reply, ap, 0, 0, 0, 0, 0, 0};
+  xol_send(r.message[1], 16, reply);
+  EXPECT_EQ(core->print_requests_awaiting(), 0);
+  EXPECT_TRUE(core->dialog_objects().empty());
+}
+
+TEST_F(Menus, DeskEntriesHaveALimitAndAnOwner) {
+  EXPECT_EQ(xol_desk_entry(42, "  Nobody"), -1);
+  for (int i = 2; i < env_max_desk_entries; i++) EXPECT_GT(xol_desk_entry(ap, "  More"), 0);
+  EXPECT_EQ(xol_desk_entry(ap, "  One too many"), -1);
+  EXPECT_EQ(xol_desk_entry(ap, nullptr), -1);
+}
+
+}  // namespace

@@ -1,1 +1,190 @@
+// The file picker: its listing, navigation and confinement, and the operation that runs it.
+#include <cstring>
+
+#include "host/xol/env_picker_model.h"
 #include "host/xol/tests/env_fixture.h"
+#include "host/xol/tests/fake_files.h"
+
+namespace {
+
+class PickerModel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files.add("C:\\", "ZED.TXT", false);
+    files.add("C:\\", "ALPHA.TXT", false);
+    files.add("C:\\", "PIC.XOL", false);
+    files.add("C:\\", "DOCS", true);
+    files.add("C:\\", "BIN.OLD", true);
+    files.add("C:\\DOCS\\", "NOTE.TXT", false);
+    files.add("C:\\DOCS\\", "DEEP", true);
+    files.add("C:\\DOCS\\DEEP\\", "X.TXT", false);
+    files.add("D:\\", "D.TXT", false);
+  }
+  std::vector<std::string> names(const env_picker_model& m) {
+    std::vector<std::string> out;
+    for (const env_picker_entry& e : m.entries()) out.push_back(e.is_dir ? e.name + "\\" : e.name);
+    return out;
+  }
+  fake_files files;
+};
+
+TEST_F(PickerModel, SubdirectoriesFirstThenMatchingFiles) {
+  env_picker_model m(&files, "C:\\*.TXT", "", 67, 13);
+  EXPECT_EQ(m.mask(), "C:\\*.TXT");
+  EXPECT_EQ(names(m), (std::vector<std::string>{"BIN.OLD\\", "DOCS\\", "ALPHA.TXT", "ZED.TXT"}));
+}
+
+TEST_F(PickerModel, IntoADirectoryAndBackUp) {
+  env_picker_model m(&files, "C:\\*.*", "", 67, 13);
+  ASSERT_TRUE(m.choose(1));  // DOCS
+  EXPECT_EQ(m.mask(), "C:\\DOCS\\*.*");
+  EXPECT_EQ(names(m), (std::vector<std::string>{"..\\", "DEEP\\", "NOTE.TXT"}));
+  ASSERT_TRUE(m.choose(2));
+  EXPECT_EQ(m.name(), "NOTE.TXT");
+  ASSERT_TRUE(m.choose(0));  // the way up
+  EXPECT_EQ(m.mask(), "C:\\*.*");
+  EXPECT_FALSE(m.up());  // never above the root
+  EXPECT_EQ(m.mask(), "C:\\*.*");
+}
+
+TEST_F(PickerModel, StaysOnDrivesThatExist) {
+  struct start_case {
+    const char* mask;
+    const char* expected;
+  };
+  // clang-format off
+  const start_case cases[] = {
+    {"A:*.*",                      "C:\\*.*"},         // no drive A: the first there is
+    {"Z:\\DOCS\\*.*",              "C:\\DOCS\\*.*"},
+    {"d:*.txt",                    "D:\\*.txt"},
+    {"C:\\DOCS\\..\\..\\..\\*.*",  "C:\\*.*"},         // ".." stops at the root
+    {"C:\\A\\.\\B\\*.*",           "C:\\A\\B\\*.*"},
+    {"*.*",                        "C:\\*.*"},
+    {"",                           "C:\\*.*"},
+    {"C:\\DOCS\\",                 "C:\\DOCS\\*.*"},   // no pattern: all
+  };
+  // clang-format on
+  for (const start_case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    EXPECT_EQ(env_picker_model(&files, c.mask, "", 67, 13).mask(), c.expected);
+  }
+  env_picker_model m(&files, "C:\\DOCS\\*.*", "", 67, 13);
+  EXPECT_FALSE(m.set_drive('Q'));
+  EXPECT_EQ(m.mask(), "C:\\DOCS\\*.*");
+  EXPECT_TRUE(m.set_drive('d'));
+  EXPECT_EQ(m.mask(), "D:\\*.*");
+  EXPECT_EQ(names(m), (std::vector<std::string>{"D.TXT"}));
+}
+
+TEST_F(PickerModel, NamesHoldOnlyWhatADosNameMay) {
+  env_picker_model m(&files, "C:\\*.*", "", 67, 12);
+  for (char c : std::string("ab\\:/c.t*?xt")) m.type(c);
+  EXPECT_EQ(m.name(), "ABC.TXT");
+  for (char c : std::string("12345678")) m.type(c);
+  EXPECT_EQ(m.name().size(), 12u);
+  m.backspace();
+  EXPECT_EQ(m.name(), "ABC.TXT1234");
+  EXPECT_FALSE(m.enter(".."));
+  EXPECT_FALSE(m.enter("A\\B"));
+}
+
+TEST_F(PickerModel, ADirectoryThatWouldNotFitTheBufferIsNotEntered) {
+  env_picker_model m(&files, "C:\\DOCS\\*.*", "", 14, 13);
+  EXPECT_EQ(m.mask(), "C:\\DOCS\\*.*");
+  EXPECT_FALSE(m.enter("DEEP"));  // C:\DOCS\DEEP\*.* is 16 characters
+  EXPECT_EQ(m.mask(), "C:\\DOCS\\*.*");
+}
+
+class Picker : public EnvTest {
+ protected:
+  void SetUp() override {
+    EnvTest::SetUp();
+    files.add("C:\\", "DOCS", true);
+    files.add("C:\\", "TOP.TXT", false);
+    files.add("C:\\DOCS\\", "NOTE.TXT", false);
+    core->set_files(&files);
+  }
+  static void click_text(env_core& c, const std::string& text) {
+    for (const env_dialog_object& o : c.dialog_objects()) {
+      if (o.text == text) {
+        c.feed_click(o.rect.x + 2, o.rect.y + o.rect.h / 2);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no " << text << " in the picker";
+  }
+  fake_files files;
+};
+
+TEST_F(Picker, NavigatesAndConfirmsThroughClicks) {
+  char path[68] = "C:\\*.*";
+  char name[14] = "";
+  frontend.steps = {
+      [](env_core& c) { click_text(c, "DOCS\\"); },
+      [](env_core& c) { click_text(c, "NOTE.TXT"); },
+      [](env_core& c) { click_text(c, "OK"); },
+  };
+  int16_t confirmed = -1;
+  EXPECT_EQ(xol_pick_file(path, name, &confirmed), 1);
+  EXPECT_EQ(confirmed, 1);
+  EXPECT_STREQ(path, "C:\\DOCS\\*.*");
+  EXPECT_STREQ(name, "NOTE.TXT");
+}
+
+TEST_F(Picker, CancelKeepsTheNameAndReturnsTheDirectory) {
+  char path[68] = "C:\\*.*";
+  char name[14] = "OLD.TXT";
+  frontend.steps = {
+      [](env_core& c) { click_text(c, "DOCS\\"); },
+      [](env_core& c) {
+        c.input_key(0x1E61);  // typing changes the name shown only
+        click_text(c, "Cancel");
+      },
+  };
+  int16_t confirmed = -1;
+  xol_pick_file(path, name, &confirmed);
+  EXPECT_EQ(confirmed, 0);
+  EXPECT_STREQ(name, "OLD.TXT");
+  EXPECT_STREQ(path, "C:\\DOCS\\*.*");
+}
+
+TEST_F(Picker, TypedNameAndReturn) {
+  char path[68] = "C:\\*.*";
+  char name[14] = "";
+  frontend.steps = {[](env_core& c) {
+    for (char ch : std::string("top.txx")) c.input_key(static_cast<uint16_t>(ch));
+    c.input_key(0x0E08);  // Backspace
+    c.input_key('t');
+    c.input_key(0x1C0D);
+  }};
+  int16_t confirmed = -1;
+  xol_pick_file(path, name, &confirmed);
+  EXPECT_EQ(confirmed, 1);
+  EXPECT_STREQ(name, "TOP.TXT");
+}
+
+TEST_F(Picker, BuffersAreNeitherReadNorWrittenPastTheirSize) {
+  char path[68];
+  std::memset(path, 'A', sizeof path);  // no terminating zero at all
+  char name[14];
+  std::memset(name, 'B', sizeof name);
+  frontend.steps = {[](env_core& c) { c.input_key(0x1C0D); }};
+  int16_t confirmed = -1;
+  xol_pick_file(path, name, &confirmed);
+  EXPECT_EQ(confirmed, 1);
+  EXPECT_NE(std::memchr(path, 0, sizeof path), nullptr);
+  EXPECT_NE(std::memchr(name, 0, sizeof name), nullptr);
+  EXPECT_EQ(path[0], 'C');  // drive A does not exist here
+  EXPECT_EQ(xol_pick_file(nullptr, name, &confirmed), 0);
+}
+
+TEST_F(Picker, WithoutInputItIsCancelled) {
+  char path[68] = "C:\\*.*";
+  char name[14] = "";
+  int16_t confirmed = -1;
+  xol_pick_file(path, name, &confirmed);
+  EXPECT_EQ(confirmed, 0);
+  EXPECT_TRUE(core->dialog_objects().empty());
+}
+
+}  // namespace
