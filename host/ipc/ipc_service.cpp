@@ -1,0 +1,56 @@
+#include "host/ipc/ipc_service.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "host/dos/dos_host.h"
+#include "host/xol/env_core.h"
+#include "spooler/spooler.h"
+
+void ipc_env_xol::post(std::function<void()> work) {
+  core_.post([w = std::move(work)](env_core&) { w(); });
+}
+
+int16_t ipc_env_xol::register_app(std::function<void(const int16_t* words)> receiver) {
+  return core_.register_app("desktrio-print",
+                            [r = std::move(receiver)](const env_message& m) { r(m.data()); });
+}
+
+void ipc_env_xol::unregister_app(int16_t id) { core_.unregister_app(id); }
+
+bool ipc_env_xol::post_print(int16_t from, const std::string& dos_name, uint16_t copies,
+                             int16_t delete_after) {
+  env_message m{};
+  m[0] = env_msg_print;
+  m[6] = static_cast<int16_t>(copies);
+  m[7] = delete_after;
+  return core_.post_message(from, m, dos_name);
+}
+
+namespace {
+
+ipc_server_options service_options(dos_host& dos, std::string dir) {
+  ipc_server_options o;
+  o.dir = std::move(dir);
+  // The drive table is set before the server starts and never changes afterwards, and these
+  // two only read it, so the server's thread may ask them.
+  o.to_dos = [&dos](const std::string& linux_path) { return dos.linux_to_dos(linux_path); };
+  o.dos_exists = [&dos](const std::string& dos_path) {
+    std::optional<std::string> p = dos.dos_to_linux(dos_path);
+    struct stat st;
+    return p && stat(p->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  };
+  // On the accessory's thread, as its reply leaves: the spooler handles a message 100 in
+  // full before replying, so a request it took is its queue's last entry. (One dropped from a
+  // full queue whose last entry names the same file reads as taken; nothing else can tell.)
+  o.was_queued = [](const std::string& dos_path) {
+    return spool_count > 0 && std::strcmp(spool_queue.name[spool_count - 1], dos_path.c_str()) == 0;
+  };
+  return o;
+}
+
+}  // namespace
+
+ipc_service::ipc_service(env_core& core, dos_host& dos, std::string dir)
+    : env_(core), server_(env_, service_options(dos, std::move(dir))) {}
