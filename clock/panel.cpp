@@ -102,9 +102,10 @@ void apply_colour_variant() {
 xol_object* clk_build_tree() {
   clk_time_look = look_word(9, 0, 0x1100);
   clk_alarm_look = look_word(10, 0, 0x1200);
+  // The whole table first: the environment finds a tree's end by its last object's flag.
+  for (int16_t i = 0; i < clock_objects; i++) clock_tree[i] = clock_stored[i];
   int16_t k = 0;
   for (int16_t i = 0; i < clock_objects; i++) {
-    clock_tree[i] = clock_stored[i];
     xol_fix_object(clock_tree, i);
     if (clock_tree[i].type != obj_boxed_text) continue;
     clk_texts[k] = texts_stored[k];
