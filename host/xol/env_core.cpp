@@ -34,11 +34,15 @@ void env_core::remove_idle_hook(int id) {
   std::erase_if(idle_hooks_, [id](const auto& h) { return h.first == id; });
 }
 
+// Ids go round from 2, skipping those in use, so a long-running program that registers and
+// unregisters many clients never runs out; -1 once env_max_apps are registered.
 int16_t env_core::register_app(std::string name, env_app_receiver receiver) {
-  while (apps_.count(next_app_id_) != 0 || next_app_id_ < 2) {
-    next_app_id_ = static_cast<int16_t>(next_app_id_ < 2 ? 2 : next_app_id_ + 1);
+  if (apps_.size() >= static_cast<size_t>(env_max_apps)) return -1;
+  while (apps_.count(next_app_id_) != 0) {
+    next_app_id_ = static_cast<int16_t>(next_app_id_ >= 0x7FFF ? 2 : next_app_id_ + 1);
   }
-  int16_t id = next_app_id_++;
+  int16_t id = next_app_id_;
+  next_app_id_ = static_cast<int16_t>(id >= 0x7FFF ? 2 : id + 1);
   apps_[id] = {std::move(name), std::move(receiver)};
   return id;
 }

@@ -60,6 +60,7 @@ struct env_config {
 constexpr int16_t env_desktop_app = 0;
 constexpr int16_t env_accessory_app = 1;
 
+constexpr int env_max_apps = 256;  // the desktop's and the accessory's included
 constexpr int env_max_windows = 8;
 constexpr int env_max_desk_entries = 8;
 constexpr int env_menu_bar_h = 20;
@@ -118,7 +119,8 @@ class env_core {
   int add_idle_hook(std::function<void(int64_t now_us)> hook);
   void remove_idle_hook(int id);
 
-  // Other applications. The receiver gets every message the accessory sends to that id.
+  // Other applications. The receiver gets every message the accessory sends to that id (on
+  // the core's thread, inside the accessory's xol_send). -1 when no id is left.
   int16_t register_app(std::string name, env_app_receiver receiver);
   void unregister_app(int16_t id);
   // A message from an application to the accessory; word 1 becomes the sender's id. With a

@@ -176,7 +176,7 @@ int16_t env_core::op_event_multi(op_args& a) {
   }
   spin_since_us_ = -1;
 
-  auto* buf = static_cast<int16_t*>(a.addr[0]);
+  void* buf = a.addr[0];  // written with memcpy: any alignment will do
   const bool wants_press = (a.in[2] & 1) && (a.in[3] & 1);
   const int64_t deadline =
       (mask & xol_ev_timer) ? clock_.now_us() + static_cast<int64_t>(ms) * 1000 : INT64_MAX;
@@ -245,7 +245,7 @@ int16_t env_core::op_event_multi(op_args& a) {
 int16_t env_core::op_send(op_args& a) {
   int16_t to = a.in[0];
   int length = a.in[1];
-  const auto* words = static_cast<const int16_t*>(a.addr[0]);
+  const void* words = a.addr[0];
   if (words == nullptr || length <= 0 || apps_.count(to) == 0) return 0;
   env_message m{};
   std::memcpy(m.data(), words, static_cast<size_t>(std::min<int>(length, sizeof m)));

@@ -15,8 +15,10 @@ struct env_dir_entry {
 class env_files {
  public:
   virtual ~env_files() = default;
-  // The entries of a directory given as a mask such as "C:\\LETTERS\\*.*" that match it,
-  // without "." and "..". False when the directory cannot be read.
+  // The entries of the directory a mask such as "C:\\LETTERS\\*.TXT" names (everything up to
+  // its last '\\'), without "." and "..". The picker matches the names against the pattern
+  // itself, so returning every entry of the directory is right. False when the directory
+  // cannot be read.
   virtual bool list(const std::string& dos_mask, std::vector<env_dir_entry>& out) = 0;
   // Bit 0 for A:, bit 1 for B:, and so on.
   virtual uint32_t drives() = 0;

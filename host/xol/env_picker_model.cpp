@@ -12,7 +12,27 @@ bool plain_component(const std::string& s) {
   return !s.empty() && s != "." && s != ".." && s.find_first_of("\\:/") == std::string::npos;
 }
 
+bool match_from(const std::string& p, size_t i, const std::string& n, size_t j) {
+  for (; i < p.size(); i++, j++) {
+    if (p[i] == '*') {
+      for (size_t k = j; k <= n.size(); k++) {
+        if (match_from(p, i + 1, n, k)) return true;
+      }
+      return false;
+    }
+    if (j >= n.size()) return false;
+    if (p[i] != '?' && upper(p[i]) != upper(n[j])) return false;
+  }
+  return j == n.size();
+}
+
 }  // namespace
+
+bool env_dos_match(const std::string& pattern, const std::string& name) {
+  if (pattern == "*.*" || pattern == "*") return true;
+  if (pattern.size() > 32) return false;  // keeps the matching cheap
+  return match_from(pattern, 0, name, 0);
+}
 
 bool env_dos_name_char(char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
@@ -77,15 +97,16 @@ void env_picker_model::refresh() {
   entries_.clear();
   if (!dirs_.empty()) entries_.push_back({"..", true, true});
   if (files_ == nullptr) return;
-  std::vector<env_dir_entry> all, matching;
-  files_->list(directory() + "*.*", all);
-  files_->list(mask(), matching);
+  std::vector<env_dir_entry> all;
+  if (!files_->list(mask(), all)) return;
   std::vector<env_picker_entry> dirs, plain;
   for (const env_dir_entry& e : all) {
-    if (e.is_dir && plain_component(e.name)) dirs.push_back({e.name, true, false});
-  }
-  for (const env_dir_entry& e : matching) {
-    if (!e.is_dir && plain_component(e.name)) plain.push_back({e.name, false, false});
+    if (!plain_component(e.name)) continue;
+    if (e.is_dir) {
+      dirs.push_back({e.name, true, false});
+    } else if (env_dos_match(pattern_, e.name)) {
+      plain.push_back({e.name, false, false});
+    }
   }
   auto by_name = [](const env_picker_entry& a, const env_picker_entry& b) {
     return a.name < b.name;

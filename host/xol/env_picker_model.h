@@ -56,3 +56,6 @@ class env_picker_model {
 
 // Whether c may stand in a DOS file name as typed into the picker.
 bool env_dos_name_char(char c);
+// Whether a name matches a DOS pattern: '*' any run of characters, '?' one, case ignored;
+// "*.*" matches every name.
+bool env_dos_match(const std::string& pattern, const std::string& name);

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool is_address(far_addr spec) { return spec >= 0x10000 && spec != far_none; }
+bool is_address(far_addr spec) { return spec >= env_lowest_address && spec != far_none; }
 
 int text_length(const char* s) {
   return s == nullptr ? 0 : static_cast<int>(strnlen(s, env_text_max));

@@ -14,6 +14,10 @@
 
 constexpr int env_text_max = 128;
 
+// Nothing below this is an address the accessory could hand over (the lowest page a process
+// may map is far above it).
+constexpr uintptr_t env_lowest_address = 0x10000;
+
 // A text the accessory pointed to, or null when the spec holds no address (a small number or
 // the -1 of "none").
 const char* env_spec_text(far_addr spec);

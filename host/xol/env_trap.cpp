@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "host/xol/env_core.h"
+#include "host/xol/env_render.h"
 #include "platform/far.h"
 #include "platform/xol.h"
 
@@ -32,6 +33,11 @@ void env_core::trap(cpu_regs& regs) {
   a.global = pb->global;
   if (pb->int_in != nullptr) std::copy(pb->int_in, pb->int_in + n_in, a.in);
   if (pb->addr_in != nullptr) std::copy(pb->addr_in, pb->addr_in + n_addr, a.addr);
+  // A small number where an address belongs (a spec not yet fixed up, a stray word) is no
+  // address: the operations see null and answer as for a missing argument.
+  for (void*& p : a.addr) {
+    if (reinterpret_cast<uintptr_t>(p) < env_lowest_address) p = nullptr;
+  }
 
   int16_t result = 0;
   switch (opcode) {

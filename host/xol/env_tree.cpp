@@ -2,7 +2,7 @@
 
 env_tree env_tree::of(xol_object* tree) {
   env_tree t;
-  if (tree == nullptr) return t;
+  if (tree == nullptr || reinterpret_cast<uintptr_t>(tree) % alignof(xol_object) != 0) return t;
   for (int i = 0; i < env_tree_max; i++) {
     if (tree[i].flags & flag_last) {
       t.objects = tree;

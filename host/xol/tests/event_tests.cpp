@@ -1,4 +1,5 @@
 // The event wait, the presses the accessory hears of, and the messages a click sends.
+#include <algorithm>
 #include <thread>
 
 #include "host/xol/tests/env_fixture.h"
@@ -128,6 +129,24 @@ TEST_F(Events, SendToItselfIsQueuedAndToAnotherAppDelivered) {
   int16_t short_msg[2] = {55, 66};
   EXPECT_EQ(xol_send(other, 4, short_msg), 1);
   EXPECT_EQ(got.back(), (env_message{55, 66, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(Events, ApplicationIdsGoRoundAndRunOut) {
+  int16_t first = core->register_app("a", nullptr);
+  EXPECT_GE(first, 2);
+  core->unregister_app(first);
+  std::vector<int16_t> ids;
+  for (int i = 0; i < env_max_apps - 2; i++) ids.push_back(core->register_app("many", nullptr));
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), -1), 0);
+  EXPECT_EQ(core->register_app("one too many", nullptr), -1);
+  core->unregister_app(ids[5]);
+  // A freed place takes a new id, so that a late reply to the old one reaches nobody.
+  int16_t again = core->register_app("again", nullptr);
+  EXPECT_GE(again, 2);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), again), 0);
+  core->unregister_app(env_accessory_app);  // the accessory and the desktop stay
+  int16_t m[8] = {1};
+  EXPECT_EQ(xol_send(env_accessory_app, 16, m), 1);
 }
 
 TEST_F(Events, PayloadIsReadableExactlyUntilTheNextWait) {

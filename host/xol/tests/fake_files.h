@@ -13,15 +13,12 @@ class fake_files : public env_files {
   void add(const std::string& dir, const std::string& name, bool is_dir) {
     tree_[dir].push_back({name, is_dir});
   }
+  // Every entry of the directory, as the DOS services list it: the picker matches.
   bool list(const std::string& mask, std::vector<env_dir_entry>& out) override {
     masks.push_back(mask);
-    size_t cut = mask.find_last_of('\\');
-    std::string dir = mask.substr(0, cut + 1), pattern = mask.substr(cut + 1);
-    auto it = tree_.find(dir);
+    auto it = tree_.find(mask.substr(0, mask.find_last_of('\\') + 1));
     if (it == tree_.end()) return false;
-    for (const env_dir_entry& e : it->second) {
-      if (matches(pattern, e.name)) out.push_back(e);
-    }
+    out.insert(out.end(), it->second.begin(), it->second.end());
     return true;
   }
   uint32_t drives() override { return drive_bits; }
@@ -30,22 +27,5 @@ class fake_files : public env_files {
   std::vector<std::string> masks;
 
  private:
-  // '*' any run of characters, '?' one character; "*.*" matches every name.
-  static bool matches(const std::string& p, const std::string& n) {
-    if (p == "*.*") return true;
-    return match_from(p, 0, n, 0);
-  }
-  static bool match_from(const std::string& p, size_t i, const std::string& n, size_t j) {
-    if (i == p.size()) return j == n.size();
-    if (p[i] == '*') {
-      for (size_t k = j; k <= n.size(); k++) {
-        if (match_from(p, i + 1, n, k)) return true;
-      }
-      return false;
-    }
-    if (j == n.size()) return false;
-    if (p[i] != '?' && p[i] != n[j]) return false;
-    return match_from(p, i + 1, n, j + 1);
-  }
   std::map<std::string, std::vector<env_dir_entry>> tree_;
 };

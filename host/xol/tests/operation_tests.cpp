@@ -87,6 +87,23 @@ TEST_F(Operations, EventsAndMessagesAnswer) {
   EXPECT_EQ(xol_pointer(xol_ptr_arrow, nullptr), 1);
 }
 
+TEST_F(Operations, SmallNumbersWhereAddressesBelongAreNoAddresses) {
+  auto bogus = [](uintptr_t v) { return reinterpret_cast<char*>(v); };
+  EXPECT_EQ(xol_desk_entry(ap, bogus(0x20)), -1);
+  EXPECT_EQ(xol_draw(reinterpret_cast<xol_object*>(bogus(8)), 0, 8, 0, 0, 640, 400), 0);
+  EXPECT_EQ(xol_find(reinterpret_cast<xol_object*>(bogus(3)), 0, 8, 0, 0), -1);
+  int16_t h = open_window(100, 100, 50, 50);
+  EXPECT_EQ(xol_win_set_title(h, bogus(5)), 1);
+  EXPECT_EQ(core->windows().at(0).title, "");
+  int16_t m[8] = {};
+  EXPECT_EQ(xol_send(ap, 16, reinterpret_cast<int16_t*>(bogus(2))), 0);
+  static_cast<void>(m);
+  EXPECT_EQ(xol_alert(1, bogus(1)), 1);  // an empty alert, left by the default
+  // A tree whose address is not aligned for its records is not read.
+  alignas(8) char raw[sizeof(xol_object) * 2 + 1] = {};
+  EXPECT_EQ(xol_draw(reinterpret_cast<xol_object*>(raw + 1), 0, 8, 0, 0, 640, 400), 0);
+}
+
 TEST_F(Operations, UnknownOpcodesAnswerZero) {
   for (int16_t op : {0, 5, 11, 60, 99, 124}) {
     xol_int_out[0] = 55;

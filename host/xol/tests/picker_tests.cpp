@@ -95,6 +95,31 @@ TEST_F(PickerModel, ADirectoryThatWouldNotFitTheBufferIsNotEntered) {
   EXPECT_EQ(m.mask(), "C:\\DOCS\\*.*");
 }
 
+TEST(DosMatch, PatternsAsTheDosWouldReadThem) {
+  struct match_case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  };
+  // clang-format off
+  const match_case cases[] = {
+    {"*.*",   "ANYTHING",  true},
+    {"*.*",   "A.B",       true},
+    {"*.TXT", "MEMO.TXT",  true},
+    {"*.TXT", "memo.txt",  true},
+    {"*.TXT", "MEMO.TXTX", false},
+    {"*.TXT", "TXT",       false},
+    {"M?MO.*", "MEMO.DOC", true},
+    {"M?MO.*", "MMO.DOC",  false},
+    {"A*",    "ABC",       true},
+    {"A*",    "BA",        false},
+  };
+  // clang-format on
+  for (const match_case& c : cases) {
+    EXPECT_EQ(env_dos_match(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+  }
+}
+
 class Picker : public EnvTest {
  protected:
   void SetUp() override {
@@ -176,6 +201,51 @@ TEST_F(Picker, BuffersAreNeitherReadNorWrittenPastTheirSize) {
   EXPECT_NE(std::memchr(name, 0, sizeof name), nullptr);
   EXPECT_EQ(path[0], 'C');  // drive A does not exist here
   EXPECT_EQ(xol_pick_file(nullptr, name, &confirmed), 0);
+}
+
+TEST_F(Picker, ScrollsByArrowAndKey) {
+  for (int i = 0; i < 15; i++)
+    files.add("C:\\DOCS\\", "F" + std::to_string(10 + i) + ".TXT", false);
+  auto shown = [](env_core& c) {
+    std::vector<std::string> out;
+    for (const env_dialog_object& o : c.dialog_objects()) {
+      if (o.text.size() == 7 && o.text[0] == 'F') out.push_back(o.text);
+    }
+    return out;
+  };
+  std::vector<std::vector<std::string>> seen;
+  char path[68] = "C:\\DOCS\\*.*";
+  char name[14] = "";
+  frontend.steps = {
+      [&](env_core& c) {
+        seen.push_back(shown(c));
+        int arrows = 0;
+        for (const env_dialog_object& o : c.dialog_objects()) {
+          if (o.type == obj_char_box && ++arrows == 2) c.feed_click(o.rect.x + 2, o.rect.y + 2);
+        }
+      },
+      [&](env_core& c) {
+        seen.push_back(shown(c));
+        for (int i = 0; i < 20; i++) c.input_key(0x5000);  // down, past the end
+      },
+      [&](env_core& c) {
+        seen.push_back(shown(c));
+        c.input_key(0x011B);
+      },
+  };
+  int16_t confirmed = -1;
+  xol_pick_file(path, name, &confirmed);
+  ASSERT_EQ(seen.size(), 3u);
+  for (const auto& s : seen) ASSERT_FALSE(s.empty());
+  // Ten lines: the way up, then F10 to F18; one down, F10 to F19; at the end F16 to F24 and
+  // NOTE.TXT on the last line.
+  EXPECT_EQ(seen[0].front(), "F10.TXT");
+  EXPECT_EQ(seen[0].size(), 9u);
+  EXPECT_EQ(seen[1].front(), "F10.TXT");
+  EXPECT_EQ(seen[1].back(), "F19.TXT");
+  EXPECT_EQ(seen[2].front(), "F16.TXT");
+  EXPECT_EQ(seen[2].back(), "F24.TXT");
+  EXPECT_EQ(confirmed, 0);
 }
 
 TEST_F(Picker, WithoutInputItIsCancelled) {
