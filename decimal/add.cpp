@@ -16,6 +16,7 @@ void add_with_zero(bcd_num& result, const dec_operand& l, const dec_operand& r) 
 }
 
 // result = left + right, with right's sign inverted by negate_right (0x80 for subtraction).
+// This is the whole method; add_signed below takes a shorter way where it can.
 //
 // The operand with the larger exponent, x (the left one on equal exponents), gives the
 // scale; the other, y, is shifted onto it and keeps at most 20 places, its 18 digits and two
@@ -25,7 +26,8 @@ void add_with_zero(bcd_num& result, const dec_operand& l, const dec_operand& r) 
 //
 // Like and unlike signs share one path: a difference is x plus the ten's complement of y.
 // Only a y larger than x, which needs equal exponents, goes its own way.
-void add_signed(bcd_num& result, const bcd_num& right, const bcd_num& left, uint8_t negate_right) {
+[[gnu::noinline]] void add_general(bcd_num& result, const bcd_num& right, const bcd_num& left,
+                                   uint8_t negate_right) {
   dec_operand l = dec_read(left, false);
   dec_operand r = dec_read(right, false);
   r.sign ^= negate_right;
@@ -68,13 +70,44 @@ void add_signed(bcd_num& result, const bcd_num& right, const bcd_num& left, uint
     return;
   }
 
-  bool half_down = unlike && shift >= 3 && (m & dec_guard_mask) == 0x50;
-  m = dec_packed_add(m, half_down ? 0 : 0x50) & ~dec_guard_mask;
-  if ((m >> 80) != 0) {  // rounding carried out of the top: all 18 digits were 9
-    m = dec_place1;
-    if (++exponent > 127) exponent = 0;
-  }
   dec_work.exponent = exponent;
+  dec_work.mantissa = m;
+  if (unlike && shift >= 3 && (m & dec_guard_mask) == 0x50) {
+    dec_work.mantissa &= ~dec_guard_mask;
+  } else {
+    dec_round();
+  }
+  dec_store(result);
+}
+
+// The common case first: two normalised operands whose sum or difference keeps the scale of
+// x, neither carrying out of place 1 nor cancelling place 1. Then nothing moves after the
+// addition, and the rounding can ride in it: the guard digits of x are 0, so the 5 added to
+// place 19 of y (or of its complement) cannot carry twice. An exact half that is rounded down
+// shows before the addition: the difference's guard digits read 5 and 0 exactly when y's do.
+// Everything else, and a rounding that carries out of the top, takes add_general.
+void add_signed(bcd_num& result, const bcd_num& right, const bcd_num& left, uint8_t negate_right) {
+  uint8_t lb = left.b[0], rb = right.b[0] ^ negate_right;
+  dec_u128 lm = dec_mantissa_of(left), rm = dec_mantissa_of(right);
+  if ((lb & 0x7F) == 0 || (rb & 0x7F) == 0 || (lm >> 76) == 0 || (rm >> 76) == 0) {
+    return add_general(result, right, left, negate_right);
+  }
+  bool right_is_x = (rb & 0x7F) > (lb & 0x7F);
+  uint8_t xb = right_is_x ? rb : lb, yb = right_is_x ? lb : rb;
+  dec_u128 xm = right_is_x ? rm : lm;
+  int shift = (xb & 0x7F) - (yb & 0x7F);
+  dec_u128 ym = (right_is_x ? lm : rm) >> (4 * (shift < 20 ? shift : 20));
+  bool unlike = ((xb ^ yb) & 0x80) != 0;
+  unsigned half = unlike && shift >= 3 && (uint8_t)ym == 0x50 ? 0 : 0x50;
+  dec_u128 m = dec_packed_add(xm, (unlike ? dec_nines - ym : ym) + half, unlike) & dec_digit_bits;
+  m &= ~dec_guard_mask;
+  // Place 1 must hold 1 to 9 with nothing above it. Digits of exactly 1 followed by zeros
+  // may be a difference just below 0.1 that the rounding lifted: that one goes the long way.
+  if ((unsigned)(m >> 76) - 1 >= 9 || m == dec_place1) {
+    return add_general(result, right, left, negate_right);
+  }
+  dec_work.sign = xb & 0x80;
+  dec_work.exponent = xb & 0x7F;
   dec_work.mantissa = m;
   dec_store(result);
 }

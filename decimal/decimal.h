@@ -12,7 +12,13 @@ struct bcd_num {
 };
 
 // result = left op right, rounded half up to 18 digits. The destination may be either
-// operand. A zero result writes byte 0 = 0x00 only.
+// operand. A zero result writes byte 0 = 0x00 only, and is never negative. Results run from
+// exponent 1 to 127; beyond either end they are zero.
+//
+// An operand whose exponent bits are 0 or whose 18 digits are all 0 counts as zero (except
+// that a multiplier or divisor whose byte 0 is 0x80 is a number of exponent 0). An operand
+// whose first digit is 0 is normalised first. A division with no result (a divisor that
+// counts as zero, or a quotient beyond exponent 127) gives zero.
 void dec_add(bcd_num& result, const bcd_num& right, const bcd_num& left);
 void dec_sub(bcd_num& result, const bcd_num& right, const bcd_num& left);
 void dec_mul(bcd_num& result, const bcd_num& right, const bcd_num& left);

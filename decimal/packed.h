@@ -98,9 +98,8 @@ inline uint32_t dec_packed8(uint32_t v) {
 
 // A binary value below 10^18 as the 18 digits of a working mantissa.
 inline dec_u128 dec_mantissa_from(uint64_t v) {
-  uint64_t top = v / 10000000000000000;
-  uint64_t rest = v % 10000000000000000;
-  uint64_t lo = (uint64_t)dec_packed8((uint32_t)(rest / 100000000)) << 32 |
-                dec_packed8((uint32_t)(rest % 100000000));
+  uint64_t top = v / 10000000000000000, eights = v / 100000000;  // side by side
+  uint64_t lo = (uint64_t)dec_packed8((uint32_t)(eights - top * 100000000)) << 32 |
+                dec_packed8((uint32_t)(v - eights * 100000000));
   return dec_nibbles((top / 10) << 12 | (top % 10) << 8 | lo >> 56, lo << 8);
 }

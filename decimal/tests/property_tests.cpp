@@ -95,6 +95,26 @@ class operand_source {
     return e < 1 ? 1 : e > 127 ? 127 : e;
   }
 
+  // A number whose sum with x or difference from x lands on an edge: digits that complement
+  // x's to nines (a sum just below or at a carry out of place 1), or x's digits with the
+  // first one lowered by 1 (a difference near 0.1, one place of cancellation), shifted by 0
+  // to 3 places or by 17 to 21, the last digits changed at random.
+  bcd_num partner(const bcd_num& x) {
+    bcd_num y = x;
+    bool complement = below(2) == 0;
+    for (int i = 1; i <= 18; ++i) {
+      int d = digit(x, i);
+      if (complement) d = 9 - d;
+      if (!complement && i == 1 && d > 1) d -= 1;
+      if (i > 15 && below(2) == 0) d = below(10);
+      put_digit(y, i, d);
+    }
+    if (digit(y, 1) == 0) put_digit(y, 1, 1 + below(9));
+    int e = (x.b[0] & 0x7F) - (below(2) ? below(4) : 17 + below(5));
+    y.b[0] = (uint8_t)((below(2) ? 0x80 : 0) | (e < 1 ? 1 : e));
+    return y;
+  }
+
  private:
   static int digit(const bcd_num& n, int i) {
     int byte = n.b[9 - (i - 1) / 2];
@@ -136,6 +156,25 @@ TEST(DecProperty, AgreesWithTheDigitByDigitMethod) {
       ASSERT_TRUE(clean()) << op.name << " " << hex(left) << ", " << hex(right);
       op.literal(literal, right, left);
       ASSERT_EQ(hex(fast), hex(literal)) << op.name << " " << hex(left) << ", " << hex(right);
+    }
+  }
+}
+
+// Sums and differences at the edges where the result moves a place or the rounding carries.
+TEST(DecProperty, SumsAtTheEdgesAgreeWithTheDigitByDigitMethod) {
+  operand_source src(0x5eed0003);
+  for (int i = 0; i < 100000; ++i) {
+    bcd_num x = src.normal(src.exponent());
+    bcd_num y = src.partner(x);
+    bool swap = src.below(2) == 0;
+    const bcd_num& left = swap ? y : x;
+    const bcd_num& right = swap ? x : y;
+    for (dec_op fast : {dec_add, dec_sub}) {
+      bcd_num got = bcd("A5 A5 A5 A5 A5 A5 A5 A5 A5 A5"), want = got;
+      fast(got, right, left);
+      (fast == dec_add ? lit_add : lit_sub)(want, right, left);
+      ASSERT_EQ(hex(got), hex(want))
+          << (fast == dec_add ? "add " : "sub ") << hex(left) << ", " << hex(right);
     }
   }
 }
