@@ -1,32 +1,171 @@
 // desktrio: the desk accessory and the host it runs in.
+//
+// main() reads the options, builds the host (the clock, the OS services, printer 0, the
+// window environment and a front end), fills the interrupt vectors and runs the accessory,
+// which never returns: the host ends the program (the end of a script, "Quit", a front end
+// closing), and printer 0's buffer is delivered on the way out.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/files.h"
+#include "app/inspector.h"
+#include "app/options.h"
+#include "app/print_socket.h"
+#include "host/clock/clock.h"
+#include "host/dos/dos_host.h"
+#include "host/printer/printer_devices.h"
+#include "host/printer/printer_port.h"
+#include "host/ui/headless/headless.h"
+#include "host/vectors/vectors.h"
+#include "host/xol/env_core.h"
+#include "shell/shell.h"
 
 namespace {
 
-void usage(FILE* to) {
-  std::fprintf(to,
-               "usage: desktrio [--help] [--version]\n"
-               "A Calculator, a Clock and a Print Spooler in windows of their own.\n");
+[[noreturn]] void fail(const std::string& message, int code = 1) {
+  std::fprintf(stderr, "desktrio: %s\n", message.c_str());
+  std::exit(code);
+}
+
+// The directories above a file, made as the user's own (0700 for what we create).
+bool make_parents(const std::string& path, std::string* error) {
+  for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+    std::string dir = path.substr(0, at);
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+      *error = "cannot make " + dir + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string current_dir() {
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf) == nullptr) fail("cannot tell the current directory");
+  return buf;
+}
+
+// The front ends that are not part of this build yet.
+[[noreturn]] void not_built(const char* which) {
+  fail(std::string("the ") + which +
+           " front end is not built yet; for now desktrio runs headless: "
+           "desktrio --ui headless --script FILE (see --help)",
+       2);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; i++) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      usage(stdout);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("desktrio %s\n", DESKTRIO_VERSION);
-      return 0;
-    }
-    std::fprintf(stderr, "desktrio: unknown option '%s' (try --help)\n", argv[i]);
-    return 2;
+  app_options opt;
+  std::string error;
+  if (!app_parse_options(argc, argv, opt, error)) fail(error + " (try --help)", 2);
+  if (opt.help) {
+    std::fputs(app_usage().c_str(), stdout);
+    return 0;
   }
-  std::fprintf(stderr,
-               "desktrio: the window environment is not built yet, so there is nothing to show;\n"
-               "only the platform layer exists so far.\n");
-  return 1;
+  if (opt.version) {
+    std::printf("desktrio %s\n", DESKTRIO_VERSION);
+    return 0;
+  }
+  switch (opt.ui) {
+    case app_ui::sdl:
+      not_built("SDL");
+    case app_ui::tty:
+      not_built("terminal");
+    case app_ui::automatic:
+      not_built("SDL or terminal");
+    case app_ui::headless:
+      break;
+  }
+
+  // The script, before anything else starts.
+  std::ifstream script_file;
+  std::istream* script = &std::cin;
+  std::string script_name = "(standard input)";
+  if (opt.script != "-") {
+    script_file.open(opt.script);
+    if (!script_file) fail("cannot read the script " + opt.script + ": " + std::strerror(errno));
+    script = &script_file;
+    script_name = opt.script;
+  }
+
+  // Headless runs keep virtual time, from the same moment every run, so that a script gives
+  // the same output every time: 2026-01-01 12:00:00 unless the script sets the date or time.
+  static virtual_clock clock;
+
+  static dos_host dos(clock);
+  bool c_given = false;
+  for (const auto& d : opt.drives) c_given = c_given || d.letter == 'C';
+  if (!c_given && !dos.add_drive('C', current_dir(), &error)) fail("drive C: " + error);
+  for (const auto& d : opt.drives) {
+    if (!dos.add_drive(d.letter, d.dir, &error))
+      fail(std::string("drive ") + d.letter + ": " + error);
+  }
+  dos.set_current_drive('C');
+
+  std::string printer_path =
+      opt.printer_path.empty() ? app_default_printer_path() : opt.printer_path;
+  if (opt.printer_path.empty() && !make_parents(printer_path, &error)) fail("printer: " + error);
+  std::unique_ptr<printer_device> device =
+      printer_open(opt.printer_kind + ":" + printer_path, &error);
+  if (!device) fail("printer: " + error);
+  std::fprintf(stderr, "desktrio: printer 0 prints to %s\n", device->describe().c_str());
+  // A script may set the printer busy, off line or timing out; what it takes goes on to the
+  // chosen device.
+  auto scripted_owner = std::make_unique<printer_scripted_device>(std::move(device));
+  printer_scripted_device* scripted = scripted_owner.get();
+  static printer_port port(clock, std::move(scripted_owner));
+  printer_install(&port);
+  printer_flush_on_exit(&port);
+
+  env_config config;
+  config.planes = opt.mono ? 1 : 4;
+  config.effects = false;
+  config.spin.poll_passes = 1;  // the script runs between any two passes
+  static env_core core(clock, config);
+  static app_files files(dos);
+  static app_inspector tools;
+  core.set_files(&files);
+  core.add_idle_hook([](int64_t) { port.poll(); });
+
+  static headless_frontend frontend({core, clock, dos, port, scripted, tools}, *script, script_name,
+                                    std::cout);
+  frontend.set_failure_handler([](const std::string& message) {
+    std::cout.flush();
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::exit(1);  // printer 0's buffer is delivered at exit
+  });
+  int16_t script_app = core.register_app("script", [](const env_message& m) {
+    if (m[0] == env_msg_print_reply) frontend.print_replied();
+  });
+  frontend.set_app_id(script_app);
+  core.set_frontend(&frontend);
+  core.set_quit_handler([] {
+    std::cout.flush();
+    std::exit(0);
+  });
+
+  dos.set_bell_callback([] { core.ring_bell(); });
+  dos.set_exit_callback([](uint8_t code) {
+    std::cout.flush();
+    std::exit(code);
+  });
+  static app_ipc_env print_env(core);
+  static std::unique_ptr<ipc_server> print_socket = app_start_print_socket(print_env, dos);
+
+  dos_install(&dos);
+  core.install();
+  vectors_install({env_trap, dos_int21, printer_int17});
+
+  acc_main();
 }

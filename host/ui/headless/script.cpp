@@ -259,6 +259,14 @@ bool script_parse(std::string_view line, script_command& out, std::string& error
                              std::to_string(script_wait_max_ms) + ")");
     return true;
   }
+  if (cmd == "sleep") {
+    out.op = script_op::sleep;
+    if (!arity(w, 2, "sleep MS", error)) return false;
+    if (!number(w[1], 0, script_sleep_max_ms, out.ms))
+      return fail(error, "bad sleep " + quoted(w[1]) + " (milliseconds of real time, 0 to " +
+                             std::to_string(script_sleep_max_ms) + ")");
+    return true;
+  }
   if (cmd == "date") {
     out.op = script_op::date;
     return arity(w, 2, "date YYYY-MM-DD", error) && parse_date(w[1], out, error);
@@ -287,14 +295,19 @@ bool script_parse(std::string_view line, script_command& out, std::string& error
   }
   if (cmd == "snapshot") {
     out.op = script_op::snapshot;
-    if (!arity(w, 2, "snapshot FILE.png", error)) return false;
+    if (w.size() != 2 && w.size() != 3) return fail(error, "usage: snapshot FILE.png [TOOL]");
     if (!ends_with_png(w[1])) return fail(error, "a snapshot is a .png file, not " + quoted(w[1]));
     out.text = std::string(w[1]);
+    if (w.size() == 3) {
+      if (!tool_named(w[2], out.tool))
+        return fail(error, "snapshot of what? " + quoted(w[2]) + " (calc, clock or spooler)");
+      out.has_tool = true;
+    }
     return true;
   }
   out.op = script_op::none;
   return fail(error, "unknown command " + quoted(cmd) +
-                         " (menu, type, key, click, drag, close, wait, date, time, print, "
+                         " (menu, type, key, click, drag, close, wait, sleep, date, time, print, "
                          "printer, drain, show, snapshot)");
 }
 

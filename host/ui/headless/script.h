@@ -8,12 +8,14 @@
 //   drag X1 Y1 X2 Y2               press at one point, move to the other, release
 //   close TOOL                     the close box of that tool's window
 //   wait MS                        let MS milliseconds pass, running the accessory
+//   sleep MS                       let MS milliseconds of real time pass, so that other
+//                                  programs (desktrio-print) can reach the accessory
 //   date YYYY-MM-DD | time HH:MM:SS  set the OS's date or time
 //   print PATH [copies N] [delete] another application asks for PATH to be printed
 //   printer ready|busy|offline|timeout  the scripted printer's state
 //   drain                          run until the print queue is empty or the printer refuses
 //   show calc|clock|spooler|windows|bells|printer   print that state
-//   snapshot FILE.png              a PNG of the screen
+//   snapshot FILE.png [TOOL]       a PNG of the screen, or of that tool's window
 //   # ...                          a comment; blank lines are skipped
 //
 // Parsing checks the form of a line only; whether a tool's window is open or a point lies on
@@ -34,6 +36,7 @@ enum class script_op {
   drag,
   close,
   wait,
+  sleep,
   date,
   time,
   print,
@@ -54,9 +57,10 @@ struct script_command {
   int x1 = 0, y1 = 0;  // click_at, drag: the point pressed
   int x2 = 0, y2 = 0;  // drag: the point released
   bool shift = false;  // click_at, click_object: with the left shift key held
-  script_tool tool = script_tool::calc;  // click_object, close
+  script_tool tool = script_tool::calc;  // click_object, close, snapshot (with has_tool)
+  bool has_tool = false;                 // snapshot: of one tool's window only
   int object = 0;                        // click_object
-  int64_t ms = 0;                        // wait
+  int64_t ms = 0;                        // wait, sleep
   int year = 0, month = 0, day = 0;      // date
   int hour = 0, minute = 0, second = 0;  // time
   uint16_t copies = 1;                   // print
@@ -65,8 +69,9 @@ struct script_command {
   script_show show = script_show::calc;
 };
 
-// The longest wait a line may ask for: 31 days.
+// The longest wait a line may ask for: 31 days; and the longest sleep, a minute.
 constexpr int64_t script_wait_max_ms = 31LL * 24 * 3600 * 1000;
+constexpr int64_t script_sleep_max_ms = 60 * 1000;
 
 // Parses one line (without its newline; a trailing carriage return is ignored). False with a
 // one-line reason in error when the line is not a command of the language.

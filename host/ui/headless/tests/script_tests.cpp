@@ -43,6 +43,7 @@ TEST(ScriptParse, GoodLines) {
     {"wait 0",                        script_op::wait,     [](c k) { EXPECT_EQ(k.ms, 0); }},
     {"wait 61000",                    script_op::wait,     [](c k) { EXPECT_EQ(k.ms, 61000); }},
     {"wait 2678400000",               script_op::wait,     [](c k) { EXPECT_EQ(k.ms, script_wait_max_ms); }},
+    {"sleep 250",                     script_op::sleep,    [](c k) { EXPECT_EQ(k.ms, 250); }},
     {"date 1999-03-07",               script_op::date,     [](c k) { EXPECT_EQ(k.year, 1999); EXPECT_EQ(k.month, 3); EXPECT_EQ(k.day, 7); }},
     {"date 2100-13-32",               script_op::date,     [](c k) { EXPECT_EQ(k.month, 13); }},  // the OS judges it
     {"time 23:59:58",                 script_op::time,     [](c k) { EXPECT_EQ(k.hour, 23); EXPECT_EQ(k.minute, 59); EXPECT_EQ(k.second, 58); }},
@@ -56,7 +57,8 @@ TEST(ScriptParse, GoodLines) {
     {"show windows",                  script_op::show,     [](c k) { EXPECT_EQ(k.show, script_show::windows); }},
     {"show printer",                  script_op::show,     [](c k) { EXPECT_EQ(k.show, script_show::printer); }},
     {"\tshow bells  ",                script_op::show,     [](c k) { EXPECT_EQ(k.show, script_show::bells); }},
-    {"snapshot out/panels.PNG",       script_op::snapshot, [](c k) { EXPECT_EQ(k.text, "out/panels.PNG"); }},
+    {"snapshot out/panels.PNG",       script_op::snapshot, [](c k) { EXPECT_EQ(k.text, "out/panels.PNG"); EXPECT_FALSE(k.has_tool); }},
+    {"snapshot c.png clock",          script_op::snapshot, [](c k) { EXPECT_TRUE(k.has_tool); EXPECT_EQ(k.tool, script_tool::clock); }},
   };
   // clang-format on
   for (const auto& k : cases) {
@@ -100,6 +102,8 @@ TEST(ScriptParse, BadLinesSayWhatIsWrong) {
     {"wait -5",                    "bad wait"},
     {"wait 1.5",                   "bad wait"},
     {"wait 2678400001",            "bad wait"},
+    {"sleep 60001",                "bad sleep"},
+    {"sleep",                      "usage: sleep"},
     {"date 1999-3-7",              "bad date"},
     {"date 07.03.1999",            "bad date"},
     {"date 1999-03-07 x",          "usage: date"},
@@ -117,6 +121,8 @@ TEST(ScriptParse, BadLinesSayWhatIsWrong) {
     {"snapshot",                   "usage: snapshot"},
     {"snapshot screen.bmp",        "a snapshot is a .png file"},
     {"snapshot .png",              "a snapshot is a .png file"},
+    {"snapshot a.png desk",        "snapshot of what? 'desk'"},
+    {"snapshot a.png calc x",      "usage: snapshot"},
   };
   // clang-format on
   for (const auto& k : cases) {

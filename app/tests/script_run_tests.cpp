@@ -1,0 +1,304 @@
+// desktrio itself, run headless on small scripts: what it prints, what printer 0 gets, how
+// it ends, and snapshots of the three panels compared with the images kept beside this file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host/xol/env_png.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void write_file(const fs::path& p, const std::string& text) {
+  std::ofstream f(p, std::ios::binary);
+  f << text;
+}
+
+struct run_result {
+  int code = -1;
+  std::string out, err;
+};
+
+class Desktrio : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/desktrio-run-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    fs::create_directory(dir_ / "rt");
+    fs::permissions(dir_ / "rt", fs::perms::owner_all);
+    write_file(dir_ / "MEMO.TXT", "hello\tworld\r\nline two\r\n");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs desktrio in the test's directory (drive C:) with the script and the options.
+  run_result run(const std::string& script, const std::string& options = "",
+                 bool from_stdin = false) {
+    write_file(dir_ / "script.txt", script);
+    std::string cmd =
+        "cd '" + dir_.string() + "' && XDG_RUNTIME_DIR='" + (dir_ / "rt").string() +
+        "' XDG_STATE_HOME='" + (dir_ / "state").string() + "' '" DESKTRIO_BINARY "' " +
+        (from_stdin ? "--script - " : "--script script.txt ") + "--printer file:printer.out " +
+        options + (from_stdin ? " < script.txt" : " < /dev/null") + " > out.txt 2> err.txt";
+    run_result r;
+    int status = std::system(cmd.c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = read_file(dir_ / "out.txt");
+    r.err = read_file(dir_ / "err.txt");
+    return r;
+  }
+  run_result run_args(const std::string& args) {
+    std::string cmd = "cd '" + dir_.string() + "' && '" DESKTRIO_BINARY "' " + args +
+                      " < /dev/null > out.txt 2> err.txt";
+    run_result r;
+    int status = std::system(cmd.c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = read_file(dir_ / "out.txt");
+    r.err = read_file(dir_ / "err.txt");
+    return r;
+  }
+  std::string printed() { return read_file(dir_ / "printer.out"); }
+
+  // The snapshot matches the image kept in the repository. When it does not (or there is
+  // none yet), the new one is left beside it as NAME.png.actual, to look at and keep.
+  void expect_image(const std::string& snapshot, const std::string& expected_name) {
+    fs::path expected = fs::path(DESKTRIO_SOURCE) / "app/tests/expected" / expected_name;
+    env_image got, want;
+    ASSERT_TRUE(env_read_png((dir_ / snapshot).string(), got)) << snapshot;
+    bool same = env_read_png(expected.string(), want) && got.width == want.width &&
+                got.height == want.height && got.rgb == want.rgb;
+    if (!same) {
+      fs::path actual = expected;
+      actual += ".actual";
+      fs::copy_file(dir_ / snapshot, actual, fs::copy_options::overwrite_existing);
+      ADD_FAILURE() << expected_name << " differs from the snapshot; the snapshot is in " << actual;
+    }
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Desktrio, OpensTopsMovesAndClosesTheThreeWindows) {
+  run_result r =
+      run("# the three tools from the desk menu\n"
+          "menu Calculator\n"
+          "menu   Clock  \n"
+          "menu Print Spooler\n"
+          "show windows\n"
+          "# a click on the clock's title tops it; then it can be dragged\n"
+          "click 80 28\n"
+          "show windows\n"
+          "drag 80 28 480 228\n"
+          "show windows\n"
+          "# the close box of a window not on top only tops it\n"
+          "close calc\n"
+          "close calc\n"
+          "show windows\n"
+          "menu Calculator\n"
+          "show windows\n"
+          "menu Close Accessories\n"
+          "show windows\n"
+          "menu Clock\n"
+          "show windows\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "window 3 \" Print Spooler \" 16 72 162 309\n"
+            "window 2 \" Clock \" 16 20 130 60\n"
+            "window 1 \" Calculator \" 240 66 154 229\n"
+            // topped
+            "window 2 \" Clock \" 16 20 130 60\n"
+            "window 3 \" Print Spooler \" 16 72 162 309\n"
+            "window 1 \" Calculator \" 240 66 154 229\n"
+            // moved by 400, 200 onto the grid
+            "window 2 \" Clock \" 416 220 130 60\n"
+            "window 3 \" Print Spooler \" 16 72 162 309\n"
+            "window 1 \" Calculator \" 240 66 154 229\n"
+            // the calculator topped, then closed
+            "window 2 \" Clock \" 416 220 130 60\n"
+            "window 3 \" Print Spooler \" 16 72 162 309\n"
+            // back where it was
+            "window 1 \" Calculator \" 240 66 154 229\n"
+            "window 2 \" Clock \" 416 220 130 60\n"
+            "window 3 \" Print Spooler \" 16 72 162 309\n"
+            // all gone; then the clock opens where it was moved to
+            "window 1 \" Clock \" 416 220 130 60\n");
+}
+
+TEST_F(Desktrio, SnapshotsOfThePanelsInColourAndMonochrome) {
+  const std::string script =
+      "menu Calculator\n"
+      "snapshot calc.png calc\n"
+      "close calc\n"
+      "menu Clock\n"
+      "snapshot clock.png clock\n"
+      "close clock\n"
+      "menu Print Spooler\n"
+      "snapshot spooler.png spooler\n"
+      "snapshot desktop.png\n";
+  run_result r = run(script);
+  ASSERT_EQ(r.code, 0) << r.err;
+  expect_image("calc.png", "calc-colour.png");
+  expect_image("clock.png", "clock-colour.png");
+  expect_image("spooler.png", "spooler-colour.png");
+  env_image desk;
+  ASSERT_TRUE(env_read_png((dir_ / "desktop.png").string(), desk));
+  EXPECT_EQ(desk.width, 640);
+  EXPECT_EQ(desk.height, 400);
+
+  r = run(script, "--mono");
+  ASSERT_EQ(r.code, 0) << r.err;
+  expect_image("calc.png", "calc-mono.png");
+  expect_image("clock.png", "clock-mono.png");
+  expect_image("spooler.png", "spooler-mono.png");
+}
+
+TEST_F(Desktrio, PrintsWhatAnotherApplicationAsksFor) {
+  run_result r =
+      run("print C:\\MEMO.TXT copies 2\n"
+          "drain\n"
+          "show printer\n"
+          "show spooler\n"
+          "printer busy\n"
+          "print MEMO.TXT\n"
+          "drain\n"
+          "show printer\n"
+          "printer ready\n"
+          "drain\n"
+          "show printer\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string memo = "hello   world\r\nline two\r\n";
+  EXPECT_EQ(printed(), memo + memo + "\f" + memo + "\f");
+  std::string lines;
+  for (int k = 0; k < 12; k++) lines += "line " + std::to_string(k) + " \"\" -\n";
+  EXPECT_EQ(r.out, "printer ready bytes=51\n" + lines +
+                       "buttons add=enabled delete=disabled\n"
+                       "printer busy bytes=51\n"
+                       "printer ready bytes=77\n");
+  EXPECT_NE(r.err.find("printer 0 prints to the file"), std::string::npos) << r.err;
+}
+
+// While the printer is stuck the accessory spins; the clock still ticks once a minute, and
+// the alarm rings its five bells once, not at every pass that reaches the clock.
+TEST_F(Desktrio, WhilePrintingTheClockTicksOnceAMinute) {
+  std::string big(300000, 'x');
+  write_file(dir_ / "BIG.TXT", big);
+  run_result r =
+      run("menu Clock\n"
+          "# the alarm at 12:01 pm, and on\n"
+          "click clock 3\n"
+          "click clock 5\n"
+          "type 12\n"
+          "key Tab\n"
+          "click clock 7\n"
+          "type 01\n"
+          "click clock 3\n"
+          "click clock 11\n"
+          "show clock\n"
+          "printer busy\n"
+          "print BIG.TXT\n"
+          "wait 150000\n"
+          "show clock\n"
+          "show bells\n"
+          "show printer\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "clock hour=\"12\" minute=\"00\" ampm=\"pm\" month=\" 1\" day=\" 1\" year=\"26\" "
+            "mode=time alarm=on\n"
+            "clock hour=\"12\" minute=\"02\" ampm=\"pm\" month=\" 1\" day=\" 1\" year=\"26\" "
+            "mode=time alarm=on\n"
+            "bells 5\n"
+            "printer busy bytes=0\n");
+}
+
+TEST_F(Desktrio, SetsTheDateAndTimeAndLetsTimePass) {
+  run_result r =
+      run("date 1999-03-07\n"
+          "time 13:05:30\n"
+          "menu Clock\n"
+          "show clock\n"
+          "wait 30000\n"
+          "show clock\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "clock hour=\" 1\" minute=\"05\" ampm=\"pm\" month=\" 3\" day=\" 7\" year=\"99\" "
+            "mode=time alarm=off\n"
+            "clock hour=\" 1\" minute=\"06\" ampm=\"pm\" month=\" 3\" day=\" 7\" year=\"99\" "
+            "mode=time alarm=off\n");
+}
+
+TEST_F(Desktrio, ReadsTheScriptFromStandardInput) {
+  run_result r = run("menu Calculator\nshow windows\n", "", true);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "window 1 \" Calculator \" 240 66 154 229\n");
+}
+
+TEST_F(Desktrio, ABadLineStopsTheRunWithItsNumber) {
+  struct bad_case {
+    std::string script;
+    std::string says;
+  };
+  const bad_case cases[] = {
+      {"show bells\nclik 1 2\nshow bells\n", "script.txt:2: unknown command 'clik'"},
+      {"\n# nothing\nmenu Calendar\n", "script.txt:3: no menu has an entry 'Calendar'"},
+      {"close calc\n", "script.txt:1: close calc: its window is not open"},
+      {"menu Calculator\nclick calc 28\n",
+       "script.txt:2: click calc: it has objects 0 to 27, not 28"},
+      {"click 640 10\n", "script.txt:1: the point 640 10 is off the screen (640 x 400)"},
+      {"date 2100-01-01\n", "script.txt:1: the OS refuses the date 2100-01-01"},
+      {"time 24:00:00\n", "script.txt:1: the OS refuses the time 24:00:00"},
+      {"snapshot nowhere/x.png\n", "script.txt:1: snapshot: cannot write nowhere/x.png"},
+  };
+  for (const auto& k : cases) {
+    run_result r = run(k.script);
+    EXPECT_EQ(r.code, 1) << k.script;
+    EXPECT_NE(r.err.find(k.says), std::string::npos) << k.script << " said: " << r.err;
+  }
+  run_result r = run("show bells\nclik\nshow bells\n");
+  EXPECT_EQ(r.out, "bells 0\n") << "the lines before the bad one ran, none after it";
+}
+
+TEST_F(Desktrio, ABadCommandLineIsRefusedClearly) {
+  struct bad_case {
+    std::string args;
+    int code;
+    std::string says;
+  };
+  const bad_case cases[] = {
+      {"--ui x11", 2, "--ui takes headless, sdl or tty"},
+      {"--bogus", 2, "unknown option '--bogus' (try --help)"},
+      {"--ui headless", 2, "needs --script"},
+      {"--ui sdl", 2, "the SDL front end is not built yet"},
+      {"--ui tty", 2, "the terminal front end is not built yet"},
+      {"--script missing.txt", 1, "cannot read the script missing.txt"},
+      {"--script - --drive D=/nonexistent/dir", 1, "drive D"},
+      {"--script - --printer file:/nonexistent/dir/p.out", 1, "printer"},
+  };
+  for (const auto& k : cases) {
+    run_result r = run_args(k.args);
+    EXPECT_EQ(r.code, k.code) << k.args;
+    EXPECT_NE(r.err.find(k.says), std::string::npos) << k.args << " said: " << r.err;
+  }
+  run_result r = run_args("--help");
+  EXPECT_EQ(r.code, 0);
+  for (const char* option : {"--ui", "--script", "--mono", "--drive", "--printer", "--version"})
+    EXPECT_NE(r.out.find(option), std::string::npos) << option;
+  r = run_args("--version");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out.rfind("desktrio ", 0), 0u) << r.out;
+}
+
+}  // namespace
