@@ -63,9 +63,3 @@ headless_spool_view app_inspector::spooler() const {
 }
 
 int app_inspector::queued() const { return spool_count; }
-
-bool app_last_queued_is(const std::string& dos_path) {
-  if (spool_count <= 0 || spool_count > spool_max) return false;
-  const char* last = spool_queue.name[spool_count - 1];
-  return last != nullptr && dos_path == last;
-}

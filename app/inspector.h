@@ -11,7 +11,3 @@ class app_inspector final : public headless_inspector {
   headless_spool_view spooler() const override;
   int queued() const override;
 };
-
-// The file the spooler queued last is this DOS path: what a reply to a print request from
-// another program means, since the reply itself says nothing.
-bool app_last_queued_is(const std::string& dos_path);

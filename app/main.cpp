@@ -20,9 +20,9 @@
 #include "app/files.h"
 #include "app/inspector.h"
 #include "app/options.h"
-#include "app/print_socket.h"
 #include "host/clock/clock.h"
 #include "host/dos/dos_host.h"
+#include "host/ipc/ipc_service.h"
 #include "host/printer/printer_devices.h"
 #include "host/printer/printer_port.h"
 #include "host/ui/headless/headless.h"
@@ -160,8 +160,12 @@ int main(int argc, char** argv) {
     std::cout.flush();
     std::exit(code);
   });
-  static app_ipc_env print_env(core);
-  static std::unique_ptr<ipc_server> print_socket = app_start_print_socket(print_env, dos);
+  // Other programs print through the socket; a desktrio that cannot listen (another one
+  // does already) runs on without it.
+  static ipc_service print_socket(core, dos);
+  if (!print_socket.start(&error))
+    std::fprintf(stderr, "desktrio: other programs cannot print through this desktrio: %s\n",
+                 error.c_str());
 
   dos_install(&dos);
   core.install();
