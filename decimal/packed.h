@@ -83,23 +83,18 @@ inline uint64_t dec_binary_of(dec_u128 mantissa) {
   return ((top >> 4) * 10 + (top & 15)) * 10000000000000000 + x;
 }
 
-// Eight digits (v < 10^8) as 32 packed bits: two 4-digit groups in 32-bit lanes, then four
-// 2-digit groups in 16-bit lanes, then each group as one packed byte; the multipliers divide
-// by 100 and by 10 exactly in the ranges used.
-inline uint32_t dec_packed8(uint32_t v) {
-  uint64_t x = (uint64_t)(v / 10000) << 32 | (v % 10000);
-  uint64_t q = ((x * 5243) >> 19) & 0x0000007F0000007F;
-  x = (x - q * 100) | (q << 16);
-  q = ((x * 103) >> 10) & 0x000F000F000F000F;
-  x = (x - q * 10) | (q << 4);
-  x = (x | (x >> 8)) & 0x0000FFFF0000FFFF;
-  return (uint32_t)(x | (x >> 16));
-}
+// The packed digits of every number below 10^4 (packed.cpp).
+struct dec_packed4_table {
+  uint16_t v[10000];
+};
+extern const dec_packed4_table dec_packed4;
 
-// A binary value below 10^18 as the 18 digits of a working mantissa.
+// A binary value below 10^18 as the 18 digits of a working mantissa: its 4-digit groups,
+// each found straight from v, then looked up.
 inline dec_u128 dec_mantissa_from(uint64_t v) {
-  uint64_t top = v / 10000000000000000, eights = v / 100000000;  // side by side
-  uint64_t lo = (uint64_t)dec_packed8((uint32_t)(eights - top * 100000000)) << 32 |
-                dec_packed8((uint32_t)(v - eights * 100000000));
-  return dec_nibbles((top / 10) << 12 | (top % 10) << 8 | lo >> 56, lo << 8);
+  uint64_t q1 = v / 10000, q2 = v / 100000000, q3 = v / 1000000000000, q4 = v / 10000000000000000;
+  uint64_t lo = (uint64_t)dec_packed4.v[q3 - q4 * 10000] << 48 |
+                (uint64_t)dec_packed4.v[q2 - q3 * 10000] << 32 |
+                (uint64_t)dec_packed4.v[q1 - q2 * 10000] << 16 | dec_packed4.v[v - q1 * 10000];
+  return dec_nibbles((uint64_t)dec_packed4.v[q4] << 8 | lo >> 56, lo << 8);
 }
