@@ -18,8 +18,8 @@
 #include <string>
 
 #include "app/files.h"
-#include "app/inspector.h"
 #include "app/options.h"
+#include "app/tool_view.h"
 #include "host/clock/clock.h"
 #include "host/dos/dos_host.h"
 #include "host/ipc/ipc_service.h"
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
   config.spin.poll_passes = 1;  // the script runs between any two passes
   static env_core core(clock, config);
   static app_files files(dos);
-  static app_inspector tools;
+  static app_tool_view tools;
   core.set_files(&files);
   core.add_idle_hook([](int64_t) { port.poll(); });
 

@@ -29,8 +29,8 @@
 #include "host/dos/dos_host.h"
 #include "host/printer/printer_devices.h"
 #include "host/printer/printer_port.h"
-#include "host/ui/headless/inspector.h"
 #include "host/ui/headless/script.h"
+#include "host/ui/headless/tool_view.h"
 #include "host/xol/env_core.h"
 #include "host/xol/env_frontend.h"
 
@@ -40,7 +40,7 @@ struct headless_hosts {
   dos_host& dos;
   printer_port& printer;
   printer_scripted_device* scripted = nullptr;  // the printer's test device, if it has one
-  const headless_inspector& tools;
+  const headless_tool_view& tools;
 };
 
 class headless_frontend final : public env_frontend {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/ui/headless/inspector.h"
+#include "host/ui/headless/tool_view.h"
 #include "host/xol/env_core.h"
 
 // calc display="TEXT" memory=on|off, leading blanks of the display removed.

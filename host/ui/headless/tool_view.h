@@ -35,9 +35,9 @@ struct headless_spool_view {
   bool add_enabled = false, delete_enabled = false;
 };
 
-class headless_inspector {
+class headless_tool_view {
  public:
-  virtual ~headless_inspector() = default;
+  virtual ~headless_tool_view() = default;
   virtual headless_tool tool(script_tool t) const = 0;
   virtual headless_calc_view calc() const = 0;
   virtual headless_clock_view clock() const = 0;

@@ -1,4 +1,4 @@
-#include "app/inspector.h"
+#include "app/tool_view.h"
 
 #include "calc/calc.h"
 #include "clock/clock.h"
@@ -22,7 +22,7 @@ constexpr int calc_obj_memory = 25;
 
 }  // namespace
 
-headless_tool app_inspector::tool(script_tool t) const {
+headless_tool app_tool_view::tool(script_tool t) const {
   switch (t) {
     case script_tool::calc:
       return {calc_tree, calc_objects, calc_wh};
@@ -34,11 +34,11 @@ headless_tool app_inspector::tool(script_tool t) const {
   return {};
 }
 
-headless_calc_view app_inspector::calc() const {
+headless_calc_view app_tool_view::calc() const {
   return {text_of(calc_display), calc_tree[calc_obj_memory].spec == calc_m_look};
 }
 
-headless_clock_view app_inspector::clock() const {
+headless_clock_view app_tool_view::clock() const {
   headless_clock_view v;
   v.hour = text_of(clk_bufs[clk_buf_hour], 2);
   v.minute = text_of(clk_bufs[clk_buf_minute], 2);
@@ -51,7 +51,7 @@ headless_clock_view app_inspector::clock() const {
   return v;
 }
 
-headless_spool_view app_inspector::spooler() const {
+headless_spool_view app_tool_view::spooler() const {
   headless_spool_view v;
   for (int k = 0; k < headless_spool_lines && k < spool_max; k++) {
     v.lines[k] = text_of(spool_lines[k]);
@@ -62,4 +62,4 @@ headless_spool_view app_inspector::spooler() const {
   return v;
 }
 
-int app_inspector::queued() const { return spool_count; }
+int app_tool_view::queued() const { return spool_count; }

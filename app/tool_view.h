@@ -1,9 +1,9 @@
 // The headless front end's view of the tools, read straight from their state.
 #pragma once
 
-#include "host/ui/headless/inspector.h"
+#include "host/ui/headless/tool_view.h"
 
-class app_inspector final : public headless_inspector {
+class app_tool_view final : public headless_tool_view {
  public:
   headless_tool tool(script_tool t) const override;
   headless_calc_view calc() const override;
