@@ -29,7 +29,10 @@ void apply(bool subtract, const bcd_num& number) {
 }
 
 // The entry finished into the first operand's exponent byte; a whole number there (a
-// result, or memory negated once) is taken as it is.
+// result, or memory negated once) is taken as it is. The lead exponent stays fixed: the
+// operator or equals that follows finishes the same entry again and must find the same
+// power of ten, which the count of digits alone does not give once a point was typed
+// (12.5 M+ + 1 = is 13.5).
 const bcd_num& first_operand() {
   if (calc_lead_exp1 == calc_lead_unset) calc_lead_exp1 = static_cast<uint8_t>(calc_digits - 1);
   uint8_t made = static_cast<uint8_t>((calc_lead_exp1 + calc_bias) | calc_sign1);
@@ -38,15 +41,15 @@ const bcd_num& first_operand() {
   } else if (calc_state != calc_st_done) {
     calc_op1.b[0] = made;
   }
-  calc_lead_exp1 = calc_lead_unset;
   if (calc_state == calc_st_recalled) calc_op1 = calc_memory;
   return calc_op1;
 }
 
+// As for the first operand, the lead exponent stays fixed for the finish that follows and
+// for a second M+ or M-.
 const bcd_num& second_operand() {
   if (calc_lead_exp2 == calc_lead_unset) calc_lead_exp2 = static_cast<uint8_t>(calc_digits - 1);
   calc_op2.b[0] = static_cast<uint8_t>((calc_lead_exp2 + calc_bias) | calc_sign2);
-  calc_lead_exp2 = calc_lead_unset;
   if (calc_state == calc_st_recalled) calc_op2 = calc_memory;
   return calc_op2;
 }

@@ -54,6 +54,13 @@ TEST(Memory, MPlusAndMMinusLeaveTheEntryToGoOn) {
       {"5 + 3 M+ * 2 = MR", "3"},
       {"9 M+ 5 + M+ MR", "9"},  // the second operand is still empty: nothing is added
       {"5 + 3 M+ 4", "4"},      // a digit starts a new calculation
+      // An entry with a point, or fraction zeros, finishes to the same number after M+.
+      {"1 2 . 5 M+ + 1 =", "13.5"},
+      {"5 + 1 2 . 5 M+ =", "17.5"},
+      {". 0 5 M+ * 2 =", ".1"},
+      {"5 + 1 2 . 5 M+ M+ MR", "25"},
+      {"1 2 . 5 \\ M+ + 1 =", "-11.5"},
+      {"7 M+ C MR \\ M+ + 1 =", "-6"},
   });
 }
 
