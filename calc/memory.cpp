@@ -28,6 +28,14 @@ void apply(bool subtract, const bcd_num& number) {
   }
 }
 
+// A recalled number taken as the operand becomes its entry: the finish that follows makes
+// the memory's own exponent byte again (MR dropped the entry, so calc_bias is 64), as it does
+// after a sign change of the recalled number (7 M+ C MR M+ + 1 = is 8).
+void take_recalled(uint8_t& lead, uint8_t& sign) {
+  lead = static_cast<uint8_t>((calc_memory.b[0] & 0x7F) - 64);
+  sign = calc_memory.b[0] & 0x80;
+}
+
 // The entry finished into the first operand's exponent byte; a whole number there (a
 // result, or memory negated once) is taken as it is. The lead exponent stays fixed: the
 // operator or equals that follows finishes the same entry again and must find the same
@@ -41,7 +49,10 @@ const bcd_num& first_operand() {
   } else if (calc_state != calc_st_done) {
     calc_op1.b[0] = made;
   }
-  if (calc_state == calc_st_recalled) calc_op1 = calc_memory;
+  if (calc_state == calc_st_recalled) {
+    calc_op1 = calc_memory;
+    take_recalled(calc_lead_exp1, calc_sign1);
+  }
   return calc_op1;
 }
 
@@ -50,7 +61,10 @@ const bcd_num& first_operand() {
 const bcd_num& second_operand() {
   if (calc_lead_exp2 == calc_lead_unset) calc_lead_exp2 = static_cast<uint8_t>(calc_digits - 1);
   calc_op2.b[0] = static_cast<uint8_t>((calc_lead_exp2 + calc_bias) | calc_sign2);
-  if (calc_state == calc_st_recalled) calc_op2 = calc_memory;
+  if (calc_state == calc_st_recalled) {
+    calc_op2 = calc_memory;
+    take_recalled(calc_lead_exp2, calc_sign2);
+  }
   return calc_op2;
 }
 

@@ -61,6 +61,12 @@ TEST(Memory, MPlusAndMMinusLeaveTheEntryToGoOn) {
       {"5 + 1 2 . 5 M+ M+ MR", "25"},
       {"1 2 . 5 \\ M+ + 1 =", "-11.5"},
       {"7 M+ C MR \\ M+ + 1 =", "-6"},
+      // So does a recalled number that M+ took.
+      {"7 M+ C MR M+ + 1 =", "8"},
+      {"7 M+ C MR M+ * 1 0 =", "70"},
+      {"7 \\ M+ C MR M+ + 1 =", "-6"},
+      {"7 M+ 5 + MR M+ =", "12"},
+      {"7 M+ 5 + MR M- =", "12"},
   });
 }
 
