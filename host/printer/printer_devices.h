@@ -68,8 +68,10 @@ class printer_char_device final : public printer_device {
   std::string error_;
 };
 
-// The test printer: a test decides its line at any byte, and it keeps every byte it took
-// (and hands them on to a device behind it, when there is one).
+// The test printer: a test decides its line at any byte. It counts the bytes it took and hands
+// them on to a device behind it, when there is one. It keeps a copy of them only when asked
+// to, or when nothing stands behind it (the copy is then where printed bytes go), so that
+// in front of a real printer a long print does not pile up in memory.
 class printer_scripted_device final : public printer_device {
  public:
   explicit printer_scripted_device(std::unique_ptr<printer_device> behind = nullptr);
@@ -82,7 +84,10 @@ class printer_scripted_device final : public printer_device {
   void set_holding(bool holding) { holding_ = holding; }
   // While failing, writes fail, as on a full disk.
   void set_failing(bool failing) { failing_ = failing; }
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  // Keeps a copy of the bytes taken from now on, or stops keeping one.
+  void set_capture(bool capture) { capture_ = capture; }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }  // the copy
+  uint64_t taken() const { return taken_; }                     // every byte taken
 
   printer_line line(uint64_t next) override;
   printer_write_result write(const uint8_t* data, size_t size) override;
@@ -95,5 +100,7 @@ class printer_scripted_device final : public printer_device {
   std::function<printer_line(uint64_t)> decide_;
   bool holding_ = false;
   bool failing_ = false;
+  bool capture_;
+  uint64_t taken_ = 0;
   std::vector<uint8_t> bytes_;
 };

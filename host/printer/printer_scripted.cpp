@@ -2,7 +2,7 @@
 #include "host/printer/printer_devices.h"
 
 printer_scripted_device::printer_scripted_device(std::unique_ptr<printer_device> behind)
-    : behind_(std::move(behind)) {}
+    : behind_(std::move(behind)), capture_(behind_ == nullptr) {}
 
 void printer_scripted_device::set_state(printer_line line) {
   state_ = line;
@@ -27,13 +27,16 @@ printer_write_result printer_scripted_device::write(const uint8_t* data, size_t 
   if (holding_) return {0, false};
   printer_write_result r{size, false};
   if (behind_) r = behind_->write(data, size);
-  bytes_.insert(bytes_.end(), data, data + r.taken);
+  taken_ += r.taken;
+  if (capture_) bytes_.insert(bytes_.end(), data, data + r.taken);
   return r;
 }
 
 bool printer_scripted_device::write_in_signal(const uint8_t* data, size_t size) {
   // Only what goes on to a real device can be saved from a signal handler.
-  return behind_ && behind_->write_in_signal(data, size);
+  if (!behind_ || !behind_->write_in_signal(data, size)) return false;
+  taken_ += size;
+  return true;
 }
 
 std::string printer_scripted_device::describe() const {

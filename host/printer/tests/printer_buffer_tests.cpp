@@ -135,3 +135,37 @@ TEST_F(PrinterBuffer, AFailedDeviceLosesNothingAndIsRetried) {
 }
 
 }  // namespace
+
+// In front of a real printer the test device passes everything on and keeps only a count,
+// so a long print does not pile up in memory; a copy is kept only when a test asks for one.
+// Alone, the copy is the only place the bytes go, and it is kept.
+TEST(PrinterScripted, InFrontOfAPrinterItCountsAndCopiesOnlyWhenAsked) {
+  auto behind = std::make_unique<printer_scripted_device>();
+  printer_scripted_device* paper = behind.get();
+  printer_scripted_device front(std::move(behind));
+  const std::string page(100000, 'x');
+  auto write_all = [&](const std::string& s) {
+    auto r = front.write(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+    EXPECT_EQ(r.taken, s.size());
+    EXPECT_FALSE(r.failed);
+  };
+  write_all(page);
+  EXPECT_EQ(front.taken(), page.size());
+  EXPECT_TRUE(front.bytes().empty());
+  EXPECT_EQ(paper->bytes().size(), page.size()) << "everything went on to the printer behind";
+
+  front.set_capture(true);
+  write_all("abc");
+  EXPECT_EQ(std::string(front.bytes().begin(), front.bytes().end()), "abc");
+  EXPECT_EQ(front.taken(), page.size() + 3);
+  front.set_capture(false);
+  write_all("d");
+  EXPECT_EQ(front.bytes().size(), 3u);
+  EXPECT_EQ(paper->taken(), page.size() + 4);
+  EXPECT_EQ(paper->bytes().size(), page.size() + 4);
+
+  // What the printer behind does not take is not counted.
+  paper->set_holding(true);
+  EXPECT_EQ(front.write(reinterpret_cast<const uint8_t*>("e"), 1).taken, 0u);
+  EXPECT_EQ(front.taken(), page.size() + 4);
+}
