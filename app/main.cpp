@@ -93,8 +93,11 @@ int main(int argc, char** argv) {
   std::istream* script = &std::cin;
   std::string script_name = "(standard input)";
   if (opt.script != "-") {
-    script_file.open(opt.script);
-    if (!script_file) fail("cannot read the script " + opt.script + ": " + std::strerror(errno));
+    struct stat st;
+    bool is_dir = ::stat(opt.script.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (!is_dir) script_file.open(opt.script);
+    if (!script_file.is_open())
+      fail("cannot read the script " + opt.script + ": " + std::strerror(is_dir ? EISDIR : errno));
     script = &script_file;
     script_name = opt.script;
   }

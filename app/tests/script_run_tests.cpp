@@ -176,6 +176,10 @@ TEST_F(Desktrio, ABadLineStopsTheRunWithItsNumber) {
       {"date 2100-01-01\n", "script.txt:1: the OS refuses the date 2100-01-01"},
       {"time 24:00:00\n", "script.txt:1: the OS refuses the time 24:00:00"},
       {"snapshot nowhere/x.png\n", "script.txt:1: snapshot: cannot write nowhere/x.png"},
+      {"show bells\nsh\x01w\n", "script.txt:2: unknown command 'sh\\x01w'"},
+      {"show bells\ntype " + std::string(5000, '1') + "\n",
+       "script.txt:2: the line is longer than 4096 bytes"},
+      {"menu \x1b[2J\n", "script.txt:1: no menu has an entry '\\x1b[2J'"},
   };
   for (const auto& k : cases) {
     run_result r = run(k.script);
@@ -184,6 +188,10 @@ TEST_F(Desktrio, ABadLineStopsTheRunWithItsNumber) {
   }
   run_result r = run("show bells\nclik\nshow bells\n");
   EXPECT_EQ(r.out, "bells 0\n") << "the lines before the bad one ran, none after it";
+  // A directory is no script.
+  r = run_args("--script . --printer file:printer.out");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("cannot read the script .: Is a directory"), std::string::npos) << r.err;
 }
 
 TEST_F(Desktrio, ABadCommandLineIsRefusedClearly) {

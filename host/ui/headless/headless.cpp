@@ -3,6 +3,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "host/ui/headless/show.h"
@@ -144,8 +146,17 @@ bool headless_frontend::wait(env_core& core, int64_t deadline_us) {
 bool headless_frontend::run_lines(env_core& core, bool spinning) {
   for (;;) {
     std::string line;
-    if (!std::getline(script_, line)) return finish(core);
+    errno = 0;
+    script_line got = script_read_line(script_, line);
+    if (got == script_line::end) return finish(core);
     line_no_++;
+    if (got == script_line::unreadable) {
+      return bad(std::string("cannot read the script") + (errno != 0 ? ": " : "") +
+                 (errno != 0 ? std::strerror(errno) : ""));
+    }
+    if (got == script_line::too_long) {
+      return bad("the line is longer than " + std::to_string(script_line_max) + " bytes");
+    }
     script_command cmd;
     std::string error;
     if (!script_parse(line, cmd, error)) return bad(error);
@@ -178,7 +189,7 @@ headless_frontend::step headless_frontend::execute(const script_command& cmd, bo
       return step::next;
     case script_op::menu:
       if (!core.choose_menu(cmd.text)) {
-        bad("no menu has an entry '" + cmd.text + "'");
+        bad("no menu has an entry " + script_quote(cmd.text));
         return step::stop;
       }
       return step::yield;

@@ -65,7 +65,7 @@ bool fail(std::string& error, std::string message) {
   return false;
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) { return script_quote(s); }
 
 // Coordinates are checked against the screen by the runner; here only that they are numbers
 // a screen could have.
@@ -309,6 +309,41 @@ bool script_parse(std::string_view line, script_command& out, std::string& error
   return fail(error, "unknown command " + quoted(cmd) +
                          " (menu, type, key, click, drag, close, wait, sleep, date, time, print, "
                          "printer, drain, show, snapshot)");
+}
+
+script_line script_read_line(std::istream& in, std::string& line) {
+  line.clear();
+  for (;;) {
+    std::istream::int_type c = in.get();
+    if (std::istream::traits_type::eq_int_type(c, std::istream::traits_type::eof())) {
+      if (in.bad()) return script_line::unreadable;
+      return line.empty() ? script_line::end : script_line::line;
+    }
+    if (c == '\n') return script_line::line;
+    if (line.size() == script_line_max) return script_line::too_long;
+    line.push_back(static_cast<char>(c));
+  }
+}
+
+std::string script_quote(std::string_view s) {
+  constexpr size_t shown_max = 60;
+  static const char hex[] = "0123456789abcdef";
+  std::string out = "'";
+  for (size_t i = 0; i < s.size(); i++) {
+    if (i == shown_max) {
+      out += "...";
+      break;
+    }
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c >= 0x7F) {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "'";
 }
 
 const char* script_tool_name(script_tool t) {

@@ -22,7 +22,9 @@
 // the screen is the runner's to say.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <string_view>
 
@@ -76,6 +78,22 @@ constexpr int64_t script_sleep_max_ms = 60 * 1000;
 // Parses one line (without its newline; a trailing carriage return is ignored). False with a
 // one-line reason in error when the line is not a command of the language.
 bool script_parse(std::string_view line, script_command& out, std::string& error);
+
+// No line of a script is longer than this (its newline not counted).
+constexpr size_t script_line_max = 4096;
+
+enum class script_line {
+  line,        // a line, without its newline
+  end,         // the end of the script
+  too_long,    // a line longer than script_line_max; the rest of it is not read
+  unreadable,  // the script cannot be read (a directory, a failing disk)
+};
+// Reads the next line of a script, no further than script_line_max bytes.
+script_line script_read_line(std::istream& in, std::string& line);
+
+// A word or text of a line as a message shows it: in single quotes, control characters and
+// bytes beyond ASCII as \xHH, cut after 60 characters with "...".
+std::string script_quote(std::string_view s);
 
 // The key word a typed character makes on a US keyboard; 0 for a character no key types.
 uint16_t script_key_word(char c);

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
+#include <streambuf>
+#include <string>
 
 #include "host/ui/headless/script.h"
 
@@ -131,6 +134,75 @@ TEST(ScriptParse, BadLinesSayWhatIsWrong) {
     EXPECT_FALSE(script_parse(k.line, cmd, error)) << k.line;
     EXPECT_NE(error.find(k.says), std::string::npos) << k.line << " said: " << error;
   }
+}
+
+// A message quotes what the line said, but never puts control characters or other bytes on
+// the terminal as they are, and never the whole of a very long word.
+TEST(ScriptParse, MessagesShowOddBytesEscapedAndLongWordsCut) {
+  struct quote_case {
+    std::string line;
+    std::string says;
+  };
+  const quote_case cases[] = {
+      {std::string("cl\0k 1 2", 8), "unknown command 'cl\\x00k'"},
+      {"\x1b[2Jshow calc", "unknown command '\\x1b[2Jshow'"},
+      {"show \xff\xfe", "show what? '\\xff\\xfe'"},
+      {"wait 12\x7f", "bad wait '12\\x7f'"},
+      {"close " + std::string(5000, 'c'), "close what? '" + std::string(60, 'c') + "...'"},
+  };
+  for (const auto& k : cases) {
+    script_command cmd;
+    std::string error;
+    EXPECT_FALSE(script_parse(k.line, cmd, error));
+    EXPECT_NE(error.find(k.says), std::string::npos) << "said: " << error;
+    EXPECT_LT(error.size(), 200u);
+    for (char c : error) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "said: " << error;
+  }
+  EXPECT_EQ(script_quote("C:\\DOCS\\A.TXT"), "'C:\\DOCS\\A.TXT'") << "backslashes stay";
+}
+
+// A stream whose reads fail after its first few bytes, as a file on a failing disk does.
+class failing_buf : public std::streambuf {
+ public:
+  explicit failing_buf(std::string first) : first_(std::move(first)) {
+    setg(first_.data(), first_.data(), first_.data() + first_.size());
+  }
+
+ protected:
+  int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+ private:
+  std::string first_;
+};
+
+TEST(ScriptRead, LinesAreReadNoFurtherThanTheLimit) {
+  std::istringstream in("menu Calculator\r\n\nshow calc\n" + std::string(script_line_max, 'x') +
+                        "\n" + std::string(script_line_max + 1, 'y') + "\nlast");
+  std::string line;
+  EXPECT_EQ(script_read_line(in, line), script_line::line);
+  EXPECT_EQ(line, "menu Calculator\r") << "the parser drops the carriage return";
+  EXPECT_EQ(script_read_line(in, line), script_line::line);
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(script_read_line(in, line), script_line::line);
+  EXPECT_EQ(line, "show calc");
+  EXPECT_EQ(script_read_line(in, line), script_line::line);
+  EXPECT_EQ(line.size(), script_line_max);
+  EXPECT_EQ(script_read_line(in, line), script_line::too_long);
+  EXPECT_LE(line.size(), script_line_max);
+
+  std::istringstream tail("show bells\nlast");
+  EXPECT_EQ(script_read_line(tail, line), script_line::line);
+  EXPECT_EQ(script_read_line(tail, line), script_line::line);
+  EXPECT_EQ(line, "last") << "a last line without its newline";
+  EXPECT_EQ(script_read_line(tail, line), script_line::end);
+  EXPECT_EQ(script_read_line(tail, line), script_line::end);
+
+  failing_buf buf("show bells\nsh");
+  std::istream broken(&buf);
+  EXPECT_EQ(script_read_line(broken, line), script_line::line);
+  EXPECT_EQ(line, "show bells");
+  EXPECT_EQ(script_read_line(broken, line), script_line::unreadable)
+      << "a read that fails is no end of the script";
 }
 
 TEST(ScriptKeys, TypedCharactersMakeThePcKeyWords) {
