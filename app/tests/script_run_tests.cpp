@@ -106,6 +106,23 @@ TEST_F(Desktrio, PrintsWhatAnotherApplicationAsksFor) {
   EXPECT_NE(r.err.find("printer 0 prints to the file"), std::string::npos) << r.err;
 }
 
+// What printer 0 took but had not yet delivered when the script ended (no form feed yet, the
+// printer not idle long enough) still reaches the printer's file.
+TEST_F(Desktrio, AtTheEndOfTheScriptThePrintersBufferIsDelivered) {
+  write_file(dir_ / "BIG.TXT", std::string(300000, 'x'));
+  run_result r =
+      run("print BIG.TXT\n"
+          "wait 5\n"
+          "printer busy\n"
+          "show printer\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(r.out.rfind("printer busy bytes=", 0), 0u) << r.out;
+  size_t taken = std::stoul(r.out.substr(std::string("printer busy bytes=").size()));
+  EXPECT_GT(taken, 0u);
+  EXPECT_LT(taken, 300000u) << "the script ended while the file was still printing";
+  EXPECT_EQ(printed(), std::string(taken, 'x'));
+}
+
 // While the printer is stuck the accessory spins; the clock still ticks once a minute, and
 // the alarm rings its five bells once, not at every pass that reaches the clock.
 TEST_F(Desktrio, WhilePrintingTheClockTicksOnceAMinute) {
