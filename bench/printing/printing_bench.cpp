@@ -5,6 +5,9 @@
 // server. Then what printing costs the rest of the desktop: the time from a key typed during
 // the print to the calculator's display showing it, and the processor time the loop takes
 // while the printer refuses every byte.
+//
+// DESKTRIO_BENCH_TUNED=1 runs the environment with its cheap idle passes: idle hooks at the
+// front end's turn only, and a rest that follows printer 0's line (env_spin_policy).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -170,8 +173,13 @@ struct world {
     open_printer();
     env_config config;
     config.effects = false;
+    const char* tuned = std::getenv("DESKTRIO_BENCH_TUNED");
+    if (tuned != nullptr && tuned[0] == '1') config.spin.hooks_each_pass = false;
     core = std::make_unique<env_core>(clock, config);
     core->set_frontend(&frontend);
+    if (tuned != nullptr && tuned[0] == '1') {
+      core->set_spin_probe([this] { return port->line() != printer_line::ready; });
+    }
     core->add_idle_hook([this](int64_t) { port->poll(); });
     sender = core->register_app("bench", [](const env_message&) {});
     core->install();

@@ -41,11 +41,19 @@
 // prints a few bytes a pass): input is looked for only every poll_passes passes and, on a
 // real clock, at most every poll_us; after spinning rest_after_us without any input, the
 // core waits up to rest_us for input so that a long print does not keep a processor busy.
+//
+// With a stall probe (set_spin_probe) the rest follows the probe instead: the core rests once
+// the probe has said "stalled" (printer 0 refusing bytes) for stalled_rest_after_us, and never
+// while it says the spinning gets somewhere, so a long print runs at full speed and a stalled
+// one costs little. hooks_each_pass false runs the idle hooks on those passes only when the
+// front end is looked at, not on every pass.
 struct env_spin_policy {
   uint32_t poll_passes = 64;
   int64_t poll_us = 300;
   int64_t rest_after_us = 2000000;
   int64_t rest_us = 1000;
+  int64_t stalled_rest_after_us = 20000;
+  bool hooks_each_pass = true;
 };
 
 struct env_config {
@@ -118,6 +126,9 @@ class env_core {
   // Runs on every event wait of the accessory, with the clock's now_us; keep it small.
   int add_idle_hook(std::function<void(int64_t now_us)> hook);
   void remove_idle_hook(int id);
+  // Whether the accessory's spinning with a timer of 0 waits on something outside it (see
+  // env_spin_policy); null for none.
+  void set_spin_probe(std::function<bool()> stalled) { spin_probe_ = std::move(stalled); }
 
   // Other applications. The receiver gets every message the accessory sends to that id (on
   // the core's thread, inside the accessory's xol_send). -1 when no id is left.
@@ -334,6 +345,7 @@ class env_core {
   uint32_t spin_passes_ = 0;
   int64_t last_poll_us_ = 0;
   int64_t spin_since_us_ = -1;
+  std::function<bool()> spin_probe_;
 
   std::string print_mask_ = "C:\\*.*";
   int print_awaiting_ = 0;

@@ -64,7 +64,15 @@ void env_core::spin_check() {
     spin_since_us_ = -1;
     return;
   }
-  if (real && now - spin_since_us_ >= config_.spin.rest_after_us) {
+  int64_t rest_after = config_.spin.rest_after_us;
+  if (spin_probe_) {
+    if (!spin_probe_()) {
+      spin_since_us_ = -1;  // getting somewhere: no rest
+      return;
+    }
+    rest_after = config_.spin.stalled_rest_after_us;
+  }
+  if (real && now - spin_since_us_ >= rest_after) {
     frontend_->wait(*this, now + config_.spin.rest_us);
   }
 }
@@ -158,10 +166,14 @@ void env_core::desktop_press(const env_input& ev) {
 int16_t env_core::op_event_multi(op_args& a) {
   if (delivered_segment_ != 0) release_payload();
   if (posted_flag_.load(std::memory_order_acquire)) run_posted();
-  if (!idle_hooks_.empty()) run_idle_hooks();
   const int16_t mask = a.in[0];
   const uint32_t ms = static_cast<uint16_t>(a.in[14]) |
                       (static_cast<uint32_t>(static_cast<uint16_t>(a.in[15])) << 16);
+  // On the idle passes of printing the hooks may wait for the front end's turn.
+  const bool may_spin = ms == 0 && (mask & xol_ev_timer);
+  const bool hooks_now =
+      config_.spin.hooks_each_pass || !may_spin || spin_passes_ + 1 >= config_.spin.poll_passes;
+  if (!idle_hooks_.empty() && hooks_now) run_idle_hooks();
   int16_t* out = a.out;
   out[1] = static_cast<int16_t>(ptr_x_);
   out[2] = static_cast<int16_t>(ptr_y_);
@@ -175,6 +187,7 @@ int16_t env_core::op_event_multi(op_args& a) {
     return xol_ev_timer;
   }
   spin_since_us_ = -1;
+  if (!hooks_now && !idle_hooks_.empty()) run_idle_hooks();
 
   void* buf = a.addr[0];  // written with memcpy: any alignment will do
   const bool wants_press = (a.in[2] & 1) && (a.in[3] & 1);
