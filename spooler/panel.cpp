@@ -19,7 +19,7 @@ constexpr uint32_t root_look = look_word(0, 0, 0x0100);
 constexpr uint32_t root_colour_look = look_word(0, 0, 0x0175);
 constexpr uint32_t list_look = look_word(0, -2, 0x1100);
 
-// The spec of a text object holds the number of its text until the tree is built.
+// Until the tree is built, a text object holds the number of its text in place of its address.
 constexpr far_addr text_no(int n) { return static_cast<far_addr>(n); }
 
 }  // namespace
