@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "calc/calc.h"
@@ -201,6 +202,98 @@ TEST_F(RealEnvironment, CloseAccessoriesTakesEveryWindowAway) {
   settle();
   EXPECT_NE(spool_wh, 0);
   EXPECT_EQ(core_->windows().size(), 1u);
+}
+
+// A person doing anything at all: clicks and drags anywhere, keys, the menus. After every
+// pass the lock is released, and the shell's handles and trees agree with the environment:
+// each open tool has its own open window, its root holding that window's work area, and the
+// environment shows no window of the accessory that no tool knows of.
+TEST_F(RealEnvironment, AnyInputLeavesHandlesWindowsAndRootsInAgreement) {
+  std::mt19937 rng(7);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const char* menu_texts[] = {"Calculator", "Clock", "Print Spooler", "Close Accessories"};
+  const uint16_t keys[] = {0x0231, 0x0635, 0x0D3D, 0x1C0D, 0x0F09, 0x0E08, 0x011B,
+                           0x1265, 0x326D, 0x342E, 0x0C2D, 0x1E61, 0x0000, 0xFFFF};
+  for (int step = 0; step < 10000; step++) {
+    switch (pick(10)) {
+      case 0:
+        core_->choose_menu(menu_texts[pick(4)]);
+        break;
+      case 1:
+      case 2: {
+        // Often on a window's title bar, so that windows top and move.
+        std::vector<env_window_info> ws = core_->windows();
+        if (ws.empty()) break;
+        env_point t = core_->title_point(ws[pick(static_cast<int>(ws.size()))].handle);
+        core_->feed_drag(t.x, t.y, pick(700) - 30, pick(440) - 20);
+        break;
+      }
+      case 3:
+        core_->input_key(keys[pick(sizeof keys / sizeof keys[0])]);
+        break;
+      default: {
+        // Clicks mostly inside the windows, where the tools' objects are.
+        std::vector<env_window_info> ws = core_->windows();
+        if (!ws.empty() && pick(4) != 0) {
+          const env_rect o = ws[pick(static_cast<int>(ws.size()))].outer;
+          core_->feed_click(o.x + pick(o.w + 1), o.y + pick(o.h + 1),
+                            static_cast<uint16_t>(pick(3) == 0 ? 2 : 0));
+        } else {
+          core_->feed_click(pick(640), pick(400));
+        }
+        break;
+      }
+    }
+    for (int i = 0;
+         i < 50 && (core_->raw_input_pending() > 0 || !core_->pending_messages().empty()); i++) {
+      acc_pass();
+      ASSERT_EQ(core_->lock_depth(), 0) << "step " << step;
+    }
+    clock_.advance_us(pick(3000) * 1000);
+
+    struct tool {
+      int16_t handle;
+      const xol_object* root;
+    } const tools[] = {{calc_wh, calc_tree}, {clock_wh, clock_tree}, {spool_wh, spool_tree}};
+    size_t open = 0;
+    for (const tool& t : tools) {
+      if (t.handle == 0) continue;
+      open++;
+      bool found = false;
+      for (const env_window_info& w : core_->windows()) {
+        if (w.handle != t.handle) continue;
+        found = true;
+        ASSERT_EQ(w.work, (env_rect{t.root->x, t.root->y, t.root->w, t.root->h}))
+            << "step " << step << ": the root left its window's work area";
+      }
+      ASSERT_TRUE(found) << "step " << step << ": handle " << t.handle << " has no open window";
+    }
+    ASSERT_TRUE(calc_wh == 0 || (calc_wh != clock_wh && calc_wh != spool_wh));
+    ASSERT_TRUE(clock_wh == 0 || clock_wh != spool_wh);
+    ASSERT_EQ(core_->windows().size(), open) << "step " << step << ": a window no tool knows of";
+  }
+  EXPECT_EQ(trees_unended, 0);
+}
+
+// Messages of any type with any words, as if sent by anyone: each is handled or ignored, and
+// the pass ends with the lock released.
+TEST_F(RealEnvironment, AnyMessageIsHandledOrIgnoredWithoutHarm) {
+  std::mt19937 rng(11);
+  const int16_t types[] = {20, 21, 22, 28, 40, 41, 100, 101, 0, -1, 7};
+  for (int i = 0; i < 3000; i++) {
+    if (rng() % 5 == 0) core_->choose_menu((rng() % 2) ? "Calculator" : "Print Spooler");
+    env_message m;
+    for (int16_t& w : m) w = static_cast<int16_t>(rng());
+    m[0] = types[rng() % (sizeof types / sizeof types[0])];
+    if (rng() % 2) m[3] = static_cast<int16_t>(rng() % 10 - 1);  // a handle that may exist
+    if (rng() % 2) m[4] = static_cast<int16_t>(rng() % 5);       // a menu id that may exist
+    core_->post_message(env_desktop_app, m);
+    for (int k = 0;
+         k < 20 && (core_->raw_input_pending() > 0 || !core_->pending_messages().empty()); k++) {
+      acc_pass();
+      ASSERT_EQ(core_->lock_depth(), 0);
+    }
+  }
 }
 
 }  // namespace
