@@ -7,7 +7,7 @@
 set -euo pipefail
 build=${1:-build}
 [ $# -gt 0 ] && shift
-bin=$build/bench/printing/bench_printing
+bin=$build/bench/bench_printing
 [ -x "$bin" ] || { echo "run.sh: build the benchmarks first ($bin is missing)" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/desktrio-cups.XXXXXX)
