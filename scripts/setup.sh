@@ -15,7 +15,7 @@ build_packages=(
 )
 test_packages=(
   clang libclang-rt-14-dev clang-format
-  xvfb xdotool x11-utils tmux
+  xvfb xauth xdotool x11-utils tmux
   cups cups-client
 )
 
