@@ -26,13 +26,24 @@ bool parse_drive(std::string_view v, app_options& out, std::string& error) {
 }
 
 bool parse_printer(std::string_view v, app_options& out, std::string& error) {
+  if (v == "cups") {  // the default destination
+    out.printer_kind = "cups";
+    out.printer_path.clear();
+    return true;
+  }
   size_t colon = v.find(':');
   std::string_view kind = v.substr(0, colon);
-  if (colon == std::string_view::npos || (kind != "file" && kind != "device") ||
+  if (colon == std::string_view::npos || (kind != "file" && kind != "device" && kind != "cups") ||
       colon + 1 == v.size())
-    return fail(error, "--printer takes file:PATH or device:PATH, not '" + std::string(v) + "'");
+    return fail(error, "--printer takes file:PATH, device:PATH, cups or cups:QUEUE, not '" +
+                           std::string(v) + "'");
   out.printer_kind = std::string(kind);
   out.printer_path = std::string(v.substr(colon + 1));
+  if (kind == "cups") {
+    std::string why;
+    if (!printer_cups_check_queue(out.printer_path, &why))
+      return fail(error, "--printer: " + why.substr(why.find(": ") + 2));
+  }
   return true;
 }
 
@@ -102,6 +113,9 @@ bool app_parse_options(int argc, const char* const* argv, app_options& out, std:
       if (!takes_value(v) || !parse_drive(v, out, error)) return false;
     } else if (name == "--printer") {
       if (!takes_value(v) || !parse_printer(v, out, error)) return false;
+    } else if (name == "--printer-idle") {
+      if (!takes_value(v) || !printer_parse_idle(std::string(v), &out.printer_idle_us, &error))
+        return false;
     } else {
       return fail(error, "unknown option '" + std::string(arg) + "'");
     }
@@ -130,9 +144,13 @@ std::string app_usage() {
          "                          current directory unless this names it\n"
          "  --printer file:PATH     printer 0 writes to the file PATH (added at its end)\n"
          "  --printer device:PATH   printer 0 is a character device, such as /dev/usb/lp0\n"
+         "  --printer cups:QUEUE    printer 0 prints to the CUPS queue QUEUE, one raw job per\n"
+         "                          burst of printing; cups alone is the default destination\n"
          "                          (default: file:" +
          app_default_printer_path() +
          ")\n"
+         "  --printer-idle S        a CUPS job ends after S seconds without printing (5; one\n"
+         "                          second after a form feed)\n"
          "  --help                  this text\n"
          "  --version               the version\n";
 }
@@ -144,4 +162,12 @@ std::string app_default_printer_path() {
   if (home != nullptr && home[0] == '/')
     return std::string(home) + "/.local/state/desktrio/printer.out";
   return "desktrio-printer.out";
+}
+
+std::string app_printer_spec(const app_options& options) {
+  if (options.printer_kind == "cups")
+    return options.printer_path.empty() ? "cups" : "cups:" + options.printer_path;
+  if (options.printer_kind == "file" && options.printer_path.empty())
+    return "file:" + app_default_printer_path();
+  return options.printer_kind + ":" + options.printer_path;
 }

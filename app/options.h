@@ -1,8 +1,11 @@
 // desktrio's command line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "host/printer/printer_cups.h"
 
 enum class app_ui { automatic, headless, sdl, tty };
 
@@ -16,8 +19,10 @@ struct app_options {
   std::string script;  // headless: the script file, "-" for standard input
   bool mono = false;
   std::vector<app_drive> drives;      // C: is the current directory unless one names it
-  std::string printer_kind = "file";  // "file" or "device"
-  std::string printer_path;           // empty: app_default_printer_path()
+  std::string printer_kind = "file";  // "file", "device" or "cups"
+  std::string printer_path;           // file: empty for app_default_printer_path(); cups:
+                                      // the queue, empty for the default destination
+  int64_t printer_idle_us = printer_cups_default_idle_us;  // --printer-idle: a CUPS job's
   bool help = false;
   bool version = false;
 };
@@ -32,3 +37,7 @@ std::string app_usage();
 // added at its end, as paper piles up in a printer's tray. Relative to the current
 // directory when there is no home at all.
 std::string app_default_printer_path();
+
+// The spec printer 0 is opened with (printer_open): "file:PATH" with the default path filled
+// in, "device:PATH", "cups" or "cups:QUEUE".
+std::string app_printer_spec(const app_options& options);

@@ -47,6 +47,20 @@ TEST(Options, GoodCommandLines) {
   EXPECT_EQ(o.printer_kind, "file");
   EXPECT_EQ(o.printer_path, "out/p.txt");
 
+  EXPECT_EQ(o.printer_idle_us, printer_cups_default_idle_us);
+  ASSERT_TRUE(parse({"--printer", "cups:Office", "--printer-idle", "2.5"}, o, error)) << error;
+  EXPECT_EQ(o.printer_kind, "cups");
+  EXPECT_EQ(o.printer_path, "Office");
+  EXPECT_EQ(o.printer_idle_us, 2500000);
+  EXPECT_EQ(app_printer_spec(o), "cups:Office");
+  ASSERT_TRUE(parse({"--printer=cups", "--printer-idle=30"}, o, error)) << error;
+  EXPECT_EQ(o.printer_kind, "cups");
+  EXPECT_EQ(o.printer_path, "");
+  EXPECT_EQ(o.printer_idle_us, 30000000);
+  EXPECT_EQ(app_printer_spec(o), "cups") << "the default destination";
+  ASSERT_TRUE(parse({"--printer", "device:/dev/usb/lp0"}, o, error)) << error;
+  EXPECT_EQ(app_printer_spec(o), "device:/dev/usb/lp0");
+
   ASSERT_TRUE(parse({"--help", "--bogus-after-help-is-still-an-error"}, o, error) == false);
   ASSERT_TRUE(parse({"--version"}, o, error));
   EXPECT_TRUE(o.version);
@@ -74,9 +88,15 @@ TEST(Options, BadCommandLinesSayWhy) {
     {{"--drive", "C:/tmp"},                "--drive takes X=DIR"},
     {{"--drive", "1=/tmp"},                "not a drive letter"},
     {{"--drive", "c=/a", "--drive", "C=/b"}, "given twice"},
-    {{"--printer", "/tmp/out"},            "--printer takes file:PATH or device:PATH"},
-    {{"--printer", "cups:lp"},             "--printer takes"},
+    {{"--printer", "/tmp/out"},            "--printer takes file:PATH, device:PATH, cups or cups:QUEUE"},
+    {{"--printer", "lp:x"},                "--printer takes file:PATH, device:PATH, cups or cups:QUEUE"},
     {{"--printer", "file:"},               "--printer takes"},
+    {{"--printer", "cups:"},               "--printer takes"},
+    {{"--printer", "cups:Front Desk"},     "--printer: the CUPS queue name 'Front Desk' may not hold"},
+    {{"--printer", "cups:Desk/"},          "--printer: the CUPS instance name is empty"},
+    {{"--printer-idle"},                   "--printer-idle needs a value"},
+    {{"--printer-idle", "0"},              "--printer-idle takes seconds"},
+    {{"--printer-idle=soon"},              "--printer-idle takes seconds"},
   };
   // clang-format on
   for (const auto& k : cases) {
@@ -99,9 +119,12 @@ TEST(Options, TheDefaultPrinterFileLivesInTheUsersStateDirectory) {
   unsetenv("XDG_STATE_HOME");
   unsetenv("HOME");
   EXPECT_EQ(app_default_printer_path(), "desktrio-printer.out");
+  EXPECT_EQ(app_printer_spec(app_options{}), "file:desktrio-printer.out") << "filled in";
   if (old_state) setenv("XDG_STATE_HOME", keep_state.c_str(), 1);
   if (old_home) setenv("HOME", keep_home.c_str(), 1);
   EXPECT_NE(app_usage().find("--printer file:PATH"), std::string::npos);
+  EXPECT_NE(app_usage().find("--printer cups:QUEUE"), std::string::npos);
+  EXPECT_NE(app_usage().find("--printer-idle S"), std::string::npos);
 }
 
 }  // namespace

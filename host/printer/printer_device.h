@@ -1,5 +1,5 @@
-// What stands behind printer 0: a file, a character device, a scripted test printer (and,
-// later, a print queue).
+// What stands behind printer 0: a file, a character device, a print queue, a scripted test
+// printer.
 //
 // The port gathers bytes and hands them to the device in runs; the device takes what it can
 // at once and never blocks. A device that works on its own (a thread talking to a server)
@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 enum class printer_line {
@@ -40,8 +41,19 @@ class printer_device {
   // Writes the run from a signal handler, with async-signal-safe calls only; false when this
   // device cannot.
   virtual bool write_in_signal(const uint8_t*, size_t) { return false; }
+  // The event loop's turn, for a device that keeps time of its own (a print queue ends its
+  // job after an idle time), and when it next has something to do (INT64_MAX: nothing).
+  virtual void poll(int64_t /*now_us*/) {}
+  virtual int64_t next_poll_us() const { return std::numeric_limits<int64_t>::max(); }
+  // At exit, once the port has handed over everything: completes what the device has begun
+  // (a print job), waiting up to timeout_ms; the count of bytes it could not deliver.
+  virtual size_t finish(int /*timeout_ms*/) { return 0; }
+  // The same from a signal handler, with async-signal-safe calls only.
+  virtual void finish_in_signal() {}
   // Where output goes, for the start-up line: "the file /home/me/desktrio.prn (appended)".
   virtual std::string describe() const = 0;
+  // Why the line is not ready, when the device knows: "the queue is stopped".
+  virtual std::string line_reason() const { return {}; }
   // The last failure in words, for the message when bytes could not be delivered.
   virtual std::string last_error() const { return {}; }
 };

@@ -180,7 +180,8 @@ bool printer_char_device::write_in_signal(const uint8_t* data, size_t size) {
 
 // Opening from a spec.
 
-std::unique_ptr<printer_device> printer_open(const std::string& spec, std::string* error) {
+std::unique_ptr<printer_device> printer_open(const std::string& spec, std::string* error,
+                                             const printer_open_options& options) {
   auto after = [&](const char* prefix) { return spec.substr(std::strlen(prefix)); };
   if (spec.rfind("file:", 0) == 0) {
     if (after("file:").empty()) {
@@ -197,9 +198,14 @@ std::unique_ptr<printer_device> printer_open(const std::string& spec, std::strin
     return printer_char_device::open(after("device:"), error);
   }
   if (spec == "cups" || spec.rfind("cups:", 0) == 0) {
-    *error = "printer 0: printing through CUPS (" + spec +
-             ") is not built yet; use file:PATH or device:PATH";
-    return nullptr;
+    printer_cups_settings settings;
+    settings.queue = spec == "cups" ? "" : after("cups:");
+    if (spec != "cups" && settings.queue.empty()) {
+      *error = "printer 0: cups: needs a queue, as in cups:Office (or cups for the default one)";
+      return nullptr;
+    }
+    settings.idle_us = options.cups_idle_us;
+    return printer_cups_device::open(settings, error);
   }
   *error =
       "printer 0: unknown printer '" + spec + "' (use file:PATH, device:PATH, cups or cups:QUEUE)";

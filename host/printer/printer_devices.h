@@ -6,19 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "host/printer/printer_cups.h"
 #include "host/printer/printer_device.h"
 
 // The default printer: a file in the current directory.
 constexpr const char* printer_default_spec = "file:desktrio.prn";
 
+struct printer_open_options {
+  int64_t cups_idle_us = printer_cups_default_idle_us;  // --printer-idle
+};
+
 // Opens the device a spec names:
 //   file:PATH     a file, created if missing; output is appended, so nothing printed in an
 //                 earlier session is lost
 //   device:PATH   a character device such as a USB printer's /dev/usb/lp0 (or a FIFO)
-//   cups, cups:QUEUE   reserved for print queues, not built yet
+//   cups          the default CUPS destination
+//   cups:QUEUE    the CUPS queue QUEUE (QUEUE/INSTANCE for an instance)
 // Null, with a one-line reason in *error, when the spec is wrong or the device cannot be
 // opened.
-std::unique_ptr<printer_device> printer_open(const std::string& spec, std::string* error);
+std::unique_ptr<printer_device> printer_open(const std::string& spec, std::string* error,
+                                             const printer_open_options& options = {});
 
 // A file (or anything opened like one), written at the end, never blocking.
 class printer_file_device final : public printer_device {
@@ -93,6 +100,14 @@ class printer_scripted_device final : public printer_device {
   printer_write_result write(const uint8_t* data, size_t size) override;
   bool write_in_signal(const uint8_t* data, size_t size) override;
   std::string describe() const override;
+  // The rest is the device's behind it, when there is one.
+  bool wait_writable(int timeout_ms) override;
+  void poll(int64_t now_us) override;
+  int64_t next_poll_us() const override;
+  size_t finish(int timeout_ms) override;
+  void finish_in_signal() override;
+  std::string line_reason() const override;
+  std::string last_error() const override;
 
  private:
   std::unique_ptr<printer_device> behind_;

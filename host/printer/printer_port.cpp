@@ -146,22 +146,26 @@ void printer_port::deliver(int64_t now_us) {
 }
 
 void printer_port::poll() {
-  if (pending() == 0) return;
   int64_t now = clock_.now_us();
-  uint64_t t = accepted();
-  if (t != seen_tail_) {
-    seen_tail_ = t;
-    last_activity_us_ = now;
+  if (pending() > 0) {
+    uint64_t t = accepted();
+    if (t != seen_tail_) {
+      seen_tail_ = t;
+      last_activity_us_ = now;
+    }
+    bool idle = now - last_activity_us_ >= idle_us_;
+    if ((idle || full()) && now >= next_try_us_) deliver(now);
   }
-  bool idle = now - last_activity_us_ >= idle_us_;
-  if ((idle || full()) && now >= next_try_us_) deliver(now);
+  // After the delivery, so the device counts what it just got as printing, not idle.
+  device_->poll(now);
 }
 
 int64_t printer_port::next_poll_us() const {
-  if (pending() == 0) return INT64_MAX;
+  int64_t device_when = device_->next_poll_us();
+  if (pending() == 0) return device_when;
   if (accepted() != seen_tail_) return 0;  // poll() has yet to see the latest bytes
   int64_t when = full() ? 0 : last_activity_us_ + idle_us_;
-  return std::max(when, next_try_us_);
+  return std::min(std::max(when, next_try_us_), device_when);
 }
 
 bool printer_port::flush() {
@@ -173,16 +177,20 @@ bool printer_port::flush_at_exit(int timeout_ms) {
   int64_t deadline = real_ms() + timeout_ms;
   for (;;) {
     deliver(clock_.now_us());
-    if (pending() == 0) return true;
+    if (pending() == 0) break;
     int64_t left = deadline - real_ms();
     if (left <= 0) break;
     // A failed device had its last try; a busy one is waited for while time is left.
     if (device_->line(accepted()) == printer_line::failed) break;
     if (!device_->wait_writable(static_cast<int>(std::min<int64_t>(left, 100)))) break;
   }
+  // The device completes what it took (a print queue its job), even when some is left here.
+  int left_ms = static_cast<int>(std::max<int64_t>(deadline - real_ms(), 0));
+  size_t lost = pending() + device_->finish(left_ms);
+  if (lost == 0) return true;
   std::string why = device_->last_error();
-  std::fprintf(stderr, "desktrio: printer 0: %zu bytes could not be delivered to %s%s%s\n",
-               pending(), device_->describe().c_str(), why.empty() ? "" : ": ", why.c_str());
+  std::fprintf(stderr, "desktrio: printer 0: %zu bytes could not be delivered to %s%s%s\n", lost,
+               device_->describe().c_str(), why.empty() ? "" : ": ", why.c_str());
   return false;
 }
 
@@ -192,13 +200,36 @@ void printer_port::flush_in_signal() {
   while (h < t) {
     size_t start = static_cast<size_t>(h % buffer_.size());
     size_t run = static_cast<size_t>(std::min<uint64_t>(t - h, buffer_.size() - start));
-    if (!device_->write_in_signal(buffer_.data() + start, run)) return;
+    if (!device_->write_in_signal(buffer_.data() + start, run)) break;
     h += run;
     head_.store(h, std::memory_order_release);
   }
+  device_->finish_in_signal();
 }
 
-std::string printer_port::describe() const { return "printer 0 prints to " + device_->describe(); }
+std::string printer_port::describe() const {
+  const char* state = "ready";
+  switch (device_->line(accepted())) {
+    case printer_line::ready:
+      if (full()) state = "busy";
+      break;
+    case printer_line::busy:
+      state = "busy";
+      break;
+    case printer_line::not_selected:
+      state = "off line";
+      break;
+    case printer_line::timeout:
+      state = "timing out";
+      break;
+    case printer_line::failed:
+      state = "failing";
+      break;
+  }
+  std::string reason = device_->line_reason();
+  return "printer 0 prints to " + device_->describe() + "; " + state +
+         (reason.empty() ? "" : ": " + reason);
+}
 
 void printer_install(printer_port* port) { installed = port; }
 

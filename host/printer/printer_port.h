@@ -46,14 +46,16 @@ class printer_port {
   uint8_t print(uint8_t c);  // 00h
   uint8_t status();          // 01h and 02h
 
-  // The event loop's turn: delivers after the idle time, retries a busy or failed device.
+  // The event loop's turn: delivers after the idle time, retries a busy or failed device,
+  // and gives the device its own turn.
   void poll();
   // When poll() next has something to do (the clock's now_us()); INT64_MAX for nothing.
   int64_t next_poll_us() const;
   // Hands the device what it takes now; true when nothing is left.
   bool flush();
-  // At exit: delivers everything, waiting up to timeout_ms of real time for a device that is
-  // slow; says on stderr how many bytes could not be delivered, if any.
+  // At exit: delivers everything and lets the device complete it (a print queue its job),
+  // waiting up to timeout_ms of real time for a device that is slow; says on stderr how many
+  // bytes could not be delivered, if any.
   bool flush_at_exit(int timeout_ms);
   // From a signal handler: the same with async-signal-safe calls only.
   void flush_in_signal();
@@ -65,7 +67,9 @@ class printer_port {
   uint64_t accepted() const { return tail_.load(std::memory_order_relaxed); }
   uint64_t delivered() const { return head_.load(std::memory_order_relaxed); }
   size_t pending() const { return static_cast<size_t>(accepted() - delivered()); }
-  // "printer 0 prints to the file /home/me/desktrio.prn (appended)"
+  // For the start-up line, which printer 0 is and its state: "printer 0 prints to the file
+  // /home/me/desktrio.prn (appended); ready", "printer 0 prints to the CUPS queue Office on
+  // /run/cups/cups.sock; off line: the queue is stopped".
   std::string describe() const;
   printer_device& device() { return *device_; }
 

@@ -43,3 +43,31 @@ std::string printer_scripted_device::describe() const {
   return behind_ ? "the scripted test printer, then " + behind_->describe()
                  : "the scripted test printer (kept in memory)";
 }
+
+bool printer_scripted_device::wait_writable(int timeout_ms) {
+  return !holding_ && !failing_ && behind_ && behind_->wait_writable(timeout_ms);
+}
+
+void printer_scripted_device::poll(int64_t now_us) {
+  if (behind_) behind_->poll(now_us);
+}
+
+int64_t printer_scripted_device::next_poll_us() const {
+  return behind_ ? behind_->next_poll_us() : printer_device::next_poll_us();
+}
+
+size_t printer_scripted_device::finish(int timeout_ms) {
+  return behind_ ? behind_->finish(timeout_ms) : 0;
+}
+
+void printer_scripted_device::finish_in_signal() {
+  if (behind_) behind_->finish_in_signal();
+}
+
+std::string printer_scripted_device::line_reason() const {
+  return behind_ ? behind_->line_reason() : std::string();
+}
+
+std::string printer_scripted_device::last_error() const {
+  return behind_ ? behind_->last_error() : std::string();
+}

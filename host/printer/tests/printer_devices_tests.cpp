@@ -1,7 +1,9 @@
-// The devices: opening from a spec, the file, and a pipe standing in for a USB printer.
+// The devices: opening from a spec, the file, and a pipe and a pseudo-terminal standing in for
+// a USB printer.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -65,8 +67,13 @@ TEST_F(PrinterDevices, SpecsThatCannotBeOpenedSaySo) {
   const spec_case cases[] = {
       {"file:", "file: needs a path"},
       {"device:", "device: needs a path"},
-      {"cups", "printing through CUPS (cups) is not built yet"},
-      {"cups:Office", "printing through CUPS (cups:Office) is not built yet"},
+      {"cups:", "cups: needs a queue"},
+      {"cups:Front Desk", "may not hold spaces"},
+      {"cups:Office/", "instance name is empty"},
+      {"cups:/duplex", "queue name is empty"},
+      {"cups:Office/a/b", "may not hold"},
+      {"cups:a#b", "may not hold"},
+      {"cups:" + std::string(128, 'q'), "longer than 127 bytes"},
       {"lpt1", "unknown printer 'lpt1'"},
       {"", "unknown printer ''"},
       {"File:x", "unknown printer 'File:x'"},
@@ -90,7 +97,8 @@ TEST_F(PrinterDevices, TheFileIsAppendedTo) {
   for (const char* text : {"one\f", "two"}) {
     auto port = port_on("file:" + out.string(), 64);
     ASSERT_NE(port, nullptr);
-    EXPECT_EQ(port->describe(), "printer 0 prints to the file " + out.string() + " (appended)");
+    EXPECT_EQ(port->describe(),
+              "printer 0 prints to the file " + out.string() + " (appended); ready");
     for (const char* p = text; *p; p++) EXPECT_EQ(port->print(static_cast<uint8_t>(*p)), 0x90);
   }  // the port delivers what is left as it goes
   EXPECT_EQ(read_file(out), "earlier session\none\ftwo");
@@ -122,7 +130,7 @@ TEST_F(PrinterDevices, ACharacterDeviceGoesBusyAndReadyAgain) {
   fcntl(reader, F_SETPIPE_SZ, 4096);
   auto port = port_on("device:" + fifo.string(), 64);
   ASSERT_NE(port, nullptr);
-  EXPECT_EQ(port->describe(), "printer 0 prints to the device " + fifo.string());
+  EXPECT_EQ(port->describe(), "printer 0 prints to the device " + fifo.string() + "; ready");
   auto drain = [&] {
     std::string got;
     char buffer[8192];
@@ -181,6 +189,75 @@ TEST_F(PrinterDevices, ADeviceThatGoesAwayAndComesBack) {
   ssize_t n = ::read(reader, buffer, sizeof buffer);
   EXPECT_EQ(std::string(buffer, n > 0 ? n : 0), "page 2\f");
   ::close(reader);
+}
+
+// A pseudo-terminal stands in for /dev/usb/lp0 as a real character device: output held (as a
+// printer's XOFF) fills it and the printer is busy, output let go makes it ready, every byte
+// value arrives once and in order; a hang-up (the printer unplugged) is a failure that keeps
+// the bytes.
+TEST_F(PrinterDevices, APseudoTerminalHeldAndLetGo) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  std::string slave_path = ptsname(master);
+  int slave = ::open(slave_path.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios raw{};
+  ASSERT_EQ(tcgetattr(slave, &raw), 0);
+  cfmakeraw(&raw);  // bytes pass as they are
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
+  auto port = port_on("device:" + slave_path, 256);
+  ASSERT_NE(port, nullptr);
+  EXPECT_EQ(port->describe(), "printer 0 prints to the device " + slave_path + "; ready");
+  auto drain = [&] {
+    std::string got;
+    char buffer[8192];
+    ssize_t n;
+    while ((n = ::read(master, buffer, sizeof buffer)) > 0) got.append(buffer, n);
+    return got;
+  };
+  std::string sent, received;
+  auto offer_all = [&](const std::string& text) {
+    for (char c : text) {
+      while (port->print(static_cast<uint8_t>(c)) & 0x01) {
+        received += drain();
+        clock.advance_us(printer_port::busy_retry_us);
+        port->poll();
+      }
+      sent += c;
+    }
+  };
+  std::string values;
+  for (int i = 0; i < 256 * 8; i++) values += static_cast<char>(i & 0xFF);
+  offer_all(values);
+
+  ASSERT_EQ(tcflow(slave, TCOOFF), 0);
+  std::string held = feed_until_refused(*port, 1 << 20);
+  ASSERT_LT(held.size(), 1u << 20) << "output held, yet the device never filled";
+  sent += held;
+  EXPECT_EQ(port->status(), 0x10);
+  EXPECT_EQ(port->line(), printer_line::busy);
+  EXPECT_EQ(port->print('!'), 0x11);
+  ASSERT_EQ(tcflow(slave, TCOON), 0);
+  received += drain();
+  clock.advance_us(printer_port::busy_retry_us);
+  EXPECT_EQ(port->status(), 0x90) << "let go, the printer takes bytes again";
+  offer_all(values);
+  while (!port->flush()) received += drain();
+  for (int i = 0; i < 100 && received.size() < sent.size(); i++) {
+    usleep(1000);
+    received += drain();
+  }
+  EXPECT_TRUE(received == sent) << received.size() << " bytes of " << sent.size();
+
+  ::close(master);  // unplugged
+  for (char c : std::string("after\f")) port->print(static_cast<uint8_t>(c));
+  EXPECT_EQ(port->pending(), 6u);
+  EXPECT_EQ(port->status(), 0x88);
+  EXPECT_EQ(port->print('x'), 0x89);
+  EXPECT_NE(port->device().last_error(), "");
+  ::close(slave);
 }
 
 }  // namespace

@@ -1,0 +1,330 @@
+// The CUPS device's printer side: the ring, the idle time that ends a job, and exit.
+#include "host/printer/printer_cups.h"
+
+#include <cups/cups.h>
+#include <sys/eventfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "host/printer/printer_cups_shared.h"
+
+namespace {
+
+// How long the start-up question to the server may take.
+constexpr int probe_timeout_ms = 5000;
+// At exit by signal, how long the thread has to end the job.
+constexpr int signal_exit_ms = 5000;
+
+int64_t mono_ms() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void nap_ms(long ms) {
+  timespec ts{ms / 1000, (ms % 1000) * 1000000};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+bool check_name_part(const std::string& part, const char* what, std::string* error) {
+  if (part.empty()) {
+    *error = std::string("printer 0: the CUPS ") + what + " name is empty";
+    return false;
+  }
+  if (part.size() > 127) {
+    *error = std::string("printer 0: the CUPS ") + what + " name is longer than 127 bytes";
+    return false;
+  }
+  for (unsigned char c : part) {
+    if (c <= ' ' || c == 0x7F || c == '/' || c == '#' || c == '\\' || c == '\'' || c == '"') {
+      *error = std::string("printer 0: the CUPS ") + what + " name '" + part +
+               "' may not hold spaces, control characters, quotes, '/', '#' or '\\'";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Copies into the ring at `tail`; the caller has checked the room.
+void put(printer_cups_shared& s, uint64_t tail, const uint8_t* data, size_t n) {
+  size_t size = s.ring.size();
+  size_t start = static_cast<size_t>(tail % size);
+  size_t first = std::min(n, size - start);
+  std::memcpy(s.ring.data() + start, data, first);
+  std::memcpy(s.ring.data(), data + first, n - first);
+  s.tail.store(tail + n, std::memory_order_release);
+}
+
+}  // namespace
+
+// The shared part.
+
+printer_cups_shared::printer_cups_shared(size_t ring_bytes)
+    : ring(std::max<size_t>(ring_bytes, 1)), wake_fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+printer_cups_shared::~printer_cups_shared() {
+  if (wake_fd >= 0) ::close(wake_fd);
+}
+
+void printer_cups_shared::wake() const {
+  uint64_t one = 1;
+  if (::write(wake_fd, &one, sizeof one) < 0) {
+    // Full or gone: the thread wakes on its own timer all the same.
+  }
+}
+
+void printer_cups_shared::set_words(std::string described, std::string reason) {
+  std::lock_guard<std::mutex> hold(words_mutex_);
+  described_ = std::move(described);
+  reason_ = std::move(reason);
+}
+
+void printer_cups_shared::set_error(std::string error) {
+  std::lock_guard<std::mutex> hold(words_mutex_);
+  error_ = std::move(error);
+}
+
+std::string printer_cups_shared::described() const {
+  std::lock_guard<std::mutex> hold(words_mutex_);
+  return described_;
+}
+
+std::string printer_cups_shared::reason() const {
+  std::lock_guard<std::mutex> hold(words_mutex_);
+  return reason_;
+}
+
+std::string printer_cups_shared::error() const {
+  std::lock_guard<std::mutex> hold(words_mutex_);
+  return error_;
+}
+
+std::string cups_describe(const cups_target& target) {
+  if (target.name.empty()) return "the default CUPS queue on " + target.server;
+  std::string queue = target.name + (target.instance.empty() ? "" : "/" + target.instance);
+  return (target.is_default ? "the default CUPS queue (" + queue + ")"
+                            : "the CUPS queue " + queue) +
+         " on " + target.server;
+}
+
+// Names and the idle time from the command line.
+
+bool printer_cups_check_queue(const std::string& queue, std::string* error) {
+  size_t slash = queue.find('/');
+  if (!check_name_part(queue.substr(0, slash), "queue", error)) return false;
+  return slash == std::string::npos || check_name_part(queue.substr(slash + 1), "instance", error);
+}
+
+bool printer_parse_idle(const std::string& seconds, int64_t* idle_us, std::string* error) {
+  auto refuse = [&] {
+    *error = "--printer-idle takes seconds, more than 0 and at most 3600 (as in 5 or 0.5), not '" +
+             seconds + "'";
+    return false;
+  };
+  int64_t whole = 0, fraction_us = 0;
+  size_t i = 0, digits = 0;
+  for (; i < seconds.size() && std::isdigit(static_cast<unsigned char>(seconds[i])); i++) {
+    if (++digits > 4) return refuse();
+    whole = whole * 10 + (seconds[i] - '0');
+  }
+  if (i < seconds.size() && seconds[i] == '.') {
+    int64_t scale = 100000;
+    size_t places = 0;
+    for (i++; i < seconds.size() && std::isdigit(static_cast<unsigned char>(seconds[i])); i++) {
+      if (++places > 3) return refuse();
+      fraction_us += (seconds[i] - '0') * scale;
+      scale /= 10;
+    }
+    digits += places;
+  }
+  if (digits == 0 || i != seconds.size()) return refuse();
+  int64_t us = whole * 1000000 + fraction_us;
+  if (us <= 0 || us > 3600LL * 1000000) return refuse();
+  *idle_us = us;
+  return true;
+}
+
+// The device.
+
+std::unique_ptr<printer_cups_device> printer_cups_device::open(
+    const printer_cups_settings& settings, std::string* error) {
+  cups_target target;
+  if (!settings.queue.empty()) {
+    if (!printer_cups_check_queue(settings.queue, error)) return nullptr;
+    size_t slash = settings.queue.find('/');
+    target.name = settings.queue.substr(0, slash);
+    if (slash != std::string::npos) target.instance = settings.queue.substr(slash + 1);
+  }
+  target.is_default = settings.queue.empty();
+  target.server = settings.server.empty() ? std::string(cupsServer()) : settings.server;
+  std::string reason;
+  cups_queue_state state = cups_probe_once(target, probe_timeout_ms, &reason);
+  if (state == cups_queue_state::missing) {
+    *error = settings.queue.empty()
+                 ? "printer 0: CUPS on " + target.server +
+                       " has no default destination; name a queue with cups:QUEUE (lpstat -p "
+                       "lists them)"
+                 : "printer 0: there is no CUPS queue '" + settings.queue + "' on " +
+                       target.server + " (lpstat -p lists them)";
+    return nullptr;
+  }
+  auto shared = std::make_shared<printer_cups_shared>(settings.ring_bytes);
+  if (shared->wake_fd < 0) {
+    *error =
+        std::string("printer 0: cannot make the CUPS device's wake-up: ") + std::strerror(errno);
+    return nullptr;
+  }
+  shared->set_words(cups_describe(target), reason);
+  printer_line line =
+      state == cups_queue_state::ok ? printer_line::ready : printer_line::not_selected;
+  shared->line.store(static_cast<int>(line), std::memory_order_release);
+  std::unique_ptr<printer_cups_device> device(
+      new printer_cups_device(shared, settings, cups_describe(target)));
+  device->thread_ = std::thread(cups_thread_main, shared, settings, target, state);
+  return device;
+}
+
+printer_cups_device::printer_cups_device(std::shared_ptr<printer_cups_shared> shared,
+                                         printer_cups_settings settings, std::string described)
+    : shared_(std::move(shared)),
+      settings_(std::move(settings)),
+      described_(std::move(described)) {}
+
+printer_cups_device::~printer_cups_device() {
+  if (!finished_) {
+    size_t lost = finish(2000);
+    if (lost > 0) {
+      std::string why = last_error();
+      std::fprintf(stderr, "desktrio: printer 0: %zu bytes could not be delivered to %s%s%s\n",
+                   lost, describe().c_str(), why.empty() ? "" : ": ", why.c_str());
+    }
+  }
+  if (thread_.joinable()) thread_.join();
+}
+
+printer_line printer_cups_device::line(uint64_t) {
+  auto line = static_cast<printer_line>(shared_->line.load(std::memory_order_acquire));
+  if (line != printer_line::ready) return line;
+  if (finished_ || shared_->ring_room() == 0) return printer_line::busy;
+  return printer_line::ready;
+}
+
+printer_write_result printer_cups_device::write(const uint8_t* data, size_t size) {
+  if (finished_) return {0, false};
+  size_t n = std::min(size, shared_->ring_room());
+  if (n == 0) return {0, false};
+  put(*shared_, shared_->tail.load(std::memory_order_relaxed), data, n);
+  last_was_form_feed_ = data[n - 1] == 0x0C;
+  shared_->wake();
+  return {n, false};
+}
+
+bool printer_cups_device::wait_writable(int timeout_ms) {
+  int64_t deadline = mono_ms() + timeout_ms;
+  while (shared_->ring_room() == 0) {
+    if (shared_->stopped.load(std::memory_order_acquire) || mono_ms() >= deadline) break;
+    nap_ms(2);
+  }
+  return true;
+}
+
+bool printer_cups_device::write_in_signal(const uint8_t* data, size_t size) {
+  int64_t deadline = mono_ms() + 2000;
+  while (size > 0) {
+    if (shared_->stopped.load(std::memory_order_acquire)) return false;
+    size_t n = std::min(size, shared_->ring_room());
+    if (n == 0) {
+      if (mono_ms() >= deadline) return false;
+      nap_ms(1);
+      continue;
+    }
+    put(*shared_, shared_->tail.load(std::memory_order_relaxed), data, n);
+    shared_->wake();
+    data += n;
+    size -= n;
+  }
+  return true;
+}
+
+// A job ends after the idle time without a byte; time in which the printer was not ready
+// (a stopped queue, a lost server) does not count, since the accessory could not print then.
+void printer_cups_device::poll(int64_t now_us) {
+  if (finished_) return;
+  uint64_t taken = shared_->tail.load(std::memory_order_relaxed);
+  if (taken != seen_taken_) {
+    seen_taken_ = taken;
+    last_activity_us_ = now_us;
+  }
+  if (taken == ended_at_) return;
+  if (static_cast<printer_line>(shared_->line.load(std::memory_order_acquire)) !=
+      printer_line::ready) {
+    last_activity_us_ = now_us;
+    return;
+  }
+  int64_t idle = settings_.idle_us;
+  if (last_was_form_feed_) idle = std::min(idle, printer_cups_form_feed_idle_us);
+  if (now_us - last_activity_us_ >= idle) end_job();
+}
+
+int64_t printer_cups_device::next_poll_us() const {
+  uint64_t taken = shared_->tail.load(std::memory_order_relaxed);
+  if (finished_ || taken == ended_at_) return INT64_MAX;
+  if (taken != seen_taken_) return 0;  // poll() has yet to see the latest bytes
+  int64_t idle = settings_.idle_us;
+  if (last_was_form_feed_) idle = std::min(idle, printer_cups_form_feed_idle_us);
+  return last_activity_us_ + idle;
+}
+
+void printer_cups_device::end_job() {
+  ended_at_ = shared_->tail.load(std::memory_order_relaxed);
+  shared_->end_at.store(ended_at_, std::memory_order_release);
+  shared_->wake();
+}
+
+size_t printer_cups_device::finish(int timeout_ms) {
+  if (!finished_) {
+    finished_ = true;
+    shared_->stop_deadline_ms.store(mono_ms() + std::max(timeout_ms, 0), std::memory_order_release);
+    shared_->end_at.store(shared_->tail.load(std::memory_order_relaxed), std::memory_order_release);
+    shared_->stopping.store(true, std::memory_order_release);
+    shared_->wake();
+    if (thread_.joinable()) thread_.join();
+  }
+  return static_cast<size_t>(shared_->lost.load(std::memory_order_acquire));
+}
+
+void printer_cups_device::finish_in_signal() {
+  if (shared_->stopped.load(std::memory_order_acquire)) return;
+  int64_t deadline = mono_ms() + signal_exit_ms;
+  shared_->thread_reports_losses.store(true, std::memory_order_release);
+  shared_->stop_deadline_ms.store(deadline, std::memory_order_release);
+  shared_->end_at.store(shared_->tail.load(std::memory_order_relaxed), std::memory_order_release);
+  shared_->stopping.store(true, std::memory_order_release);
+  shared_->wake();
+  while (!shared_->stopped.load(std::memory_order_acquire) && mono_ms() < deadline + 500) nap_ms(1);
+}
+
+std::string printer_cups_device::describe() const {
+  std::string words = shared_->described();
+  return words.empty() ? described_ : words;
+}
+
+std::string printer_cups_device::line_reason() const { return shared_->reason(); }
+
+std::string printer_cups_device::last_error() const { return shared_->error(); }
+
+uint64_t printer_cups_device::jobs_done() const {
+  return shared_->jobs_done.load(std::memory_order_acquire);
+}
+
+uint64_t printer_cups_device::bytes_done() const {
+  return shared_->bytes_done.load(std::memory_order_acquire);
+}

@@ -1,0 +1,105 @@
+// Printer 0 on a CUPS queue: what the spooler prints goes to the queue as raw jobs.
+//
+// A job is one burst of printing, as a captured printer port makes it: it begins with the
+// first byte after the printer has been idle, its bytes go to the server as they come (one
+// raw document, streamed), and it ends once the printer has had nothing for the idle time,
+// sooner when the last byte was a form feed (a page is done), and at exit. So one file's
+// copies and its closing form feed make one job, and so does a queue of files printed back
+// to back.
+//
+// The event loop never waits for the server. A thread of the device does all the talking;
+// the printer side only copies bytes into a bounded ring and reads the state the thread
+// last found:
+//   ready         the queue takes jobs and the ring has room
+//   busy          the ring is full: the bytes already taken have not reached the server yet
+//   not selected  the queue is stopped, refuses jobs or does not exist, or the server cannot
+//                 be reached while nothing is waiting to print
+//   time-out      the server was lost, or a job failed, while bytes were waiting to print
+// A refused byte is simply offered again by the accessory. Nothing taken is lost: the thread
+// keeps the bytes of the job it is sending until the server has the whole job, and when a
+// job fails (the message goes to standard error) they begin the next one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "host/printer/printer_device.h"
+
+constexpr int64_t printer_cups_default_idle_us = 5 * 1000 * 1000;
+// After a form feed the job ends after this much idle time, or the idle time if shorter.
+constexpr int64_t printer_cups_form_feed_idle_us = 1000 * 1000;
+
+struct printer_cups_settings {
+  std::string queue;   // "NAME" or "NAME/INSTANCE"; empty: the default destination
+  std::string server;  // empty: libcups's own choice (CUPS_SERVER, client.conf, the local one)
+  int64_t idle_us = printer_cups_default_idle_us;
+  size_t ring_bytes = 64 * 1024;
+  // The thread asks the server for the queue's state this often, and waits this long after a
+  // failure before it tries again.
+  int check_ms = 2000;
+  int retry_ms = 1000;
+  // A request that gets no answer for this long counts as a lost connection.
+  int network_timeout_ms = 30000;
+  // What a job may hold before it ends anyway, so that the copy kept for a retry stays
+  // bounded: a longer burst prints as several jobs, back to back.
+  size_t job_limit_bytes = 16 * 1024 * 1024;
+};
+
+// A queue name as the command line gives it: printable, no spaces, '/' or '#', and at most
+// 127 bytes, with an instance of the same kind after one '/'. False with the reason.
+bool printer_cups_check_queue(const std::string& queue, std::string* error);
+
+// "--printer-idle S": seconds, more than 0 and at most 3600, with up to three decimals.
+bool printer_parse_idle(const std::string& seconds, int64_t* idle_us, std::string* error);
+
+struct printer_cups_shared;
+
+class printer_cups_device final : public printer_device {
+ public:
+  // Asks the server for the queue before it starts, so the start-up line can tell its
+  // state. Null with the reason when the name is wrong, or when the server answers that there
+  // is no such queue (or no default one); a server that cannot be reached is a printer that
+  // is off line, not an error.
+  static std::unique_ptr<printer_cups_device> open(const printer_cups_settings& settings,
+                                                   std::string* error);
+  // Ends the job and lets the thread go, waiting for the server a moment at most.
+  ~printer_cups_device() override;
+  printer_cups_device(const printer_cups_device&) = delete;
+  printer_cups_device& operator=(const printer_cups_device&) = delete;
+
+  printer_line line(uint64_t next) override;
+  printer_write_result write(const uint8_t* data, size_t size) override;
+  bool wait_writable(int timeout_ms) override;
+  bool write_in_signal(const uint8_t* data, size_t size) override;
+  void poll(int64_t now_us) override;
+  int64_t next_poll_us() const override;
+  size_t finish(int timeout_ms) override;
+  void finish_in_signal() override;
+  std::string describe() const override;
+  std::string line_reason() const override;
+  std::string last_error() const override;
+
+  // Jobs the server has taken whole, and the bytes in them; for tests.
+  uint64_t jobs_done() const;
+  uint64_t bytes_done() const;
+
+ private:
+  printer_cups_device(std::shared_ptr<printer_cups_shared> shared, printer_cups_settings settings,
+                      std::string described);
+  // Asks the thread to end the job once it has sent everything taken so far.
+  void end_job();
+
+  std::shared_ptr<printer_cups_shared> shared_;
+  printer_cups_settings settings_;
+  std::string described_;
+  std::thread thread_;
+  // The event loop's side of the idle time.
+  uint64_t seen_taken_ = 0;  // bytes taken, as poll() last saw them
+  uint64_t ended_at_ = 0;    // the byte count at which the last job was asked to end
+  bool last_was_form_feed_ = false;
+  int64_t last_activity_us_ = 0;
+  bool finished_ = false;
+};

@@ -1,0 +1,134 @@
+// Opening printer 0 on CUPS from its command-line spec, and what the start-up line says of
+// it; the idle time's own option.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/printer/printer_devices.h"
+#include "host/printer/tests/cups_fixture.h"
+
+namespace {
+
+TEST(PrinterIdleOption, SecondsAreReadExactlyAndNonsenseIsRefused) {
+  struct idle_case {
+    const char* text;
+    int64_t idle_us;  // 0: refused
+  };
+  // clang-format off
+  const idle_case cases[] = {
+    {"5",       5000000},
+    {"0.5",      500000},
+    {"0.001",      1000},
+    {"12.25",  12250000},
+    {"3600",  3600000000},
+    {"007",     7000000},
+    {"1.",      1000000},
+    {".5",       500000},
+    {"0",             0},
+    {"0.000",         0},
+    {"0.0001",        0},
+    {"3600.001",      0},
+    {"10000",         0},
+    {"-1",            0},
+    {"1e3",           0},
+    {"",              0},
+    {".",             0},
+    {" 5",            0},
+    {"5s",            0},
+    {"1,5",           0},
+  };
+  // clang-format on
+  for (const auto& k : cases) {
+    int64_t us = -1;
+    std::string error;
+    bool ok = printer_parse_idle(k.text, &us, &error);
+    EXPECT_EQ(ok, k.idle_us != 0) << "'" << k.text << "'";
+    if (ok) {
+      EXPECT_EQ(us, k.idle_us) << k.text;
+    } else {
+      EXPECT_NE(error.find("--printer-idle takes seconds"), std::string::npos) << error;
+    }
+  }
+}
+
+using Open = CupsTest;
+
+TEST_F(Open, TheStartUpLineSaysWhichQueueAndItsState) {
+  const std::string on = " on " + server.socket();
+  std::string said, error;
+  auto line_for = [&](const std::string& spec) {
+    auto device = printer_open(spec, &error);
+    if (!device) return "error: " + error;
+    printer_port p(clock, std::move(device));
+    return p.describe();
+  };
+  EXPECT_EQ(line_for("cups:Desk"), "printer 0 prints to the CUPS queue Desk" + on + "; ready");
+  EXPECT_EQ(line_for("cups:Desk/draft"),
+            "printer 0 prints to the CUPS queue Desk/draft" + on + "; ready");
+  EXPECT_EQ(line_for("cups:Nowhere"),
+            "error: printer 0: there is no CUPS queue 'Nowhere'" + on + " (lpstat -p lists them)");
+  EXPECT_EQ(line_for("cups"), "error: printer 0: CUPS" + on +
+                                  " has no default destination; name a queue with cups:QUEUE "
+                                  "(lpstat -p lists them)");
+  ASSERT_EQ(server.run({"lpadmin", "-d", "Desk"}, &said), 0) << said;
+  EXPECT_EQ(line_for("cups"), "printer 0 prints to the default CUPS queue (Desk)" + on + "; ready");
+  ASSERT_EQ(server.run({"cupsdisable", "Desk"}, &said), 0) << said;
+  EXPECT_EQ(line_for("cups:Desk"), "printer 0 prints to the CUPS queue Desk" + on +
+                                       "; off line: the queue is stopped (paused)");
+  ASSERT_EQ(server.run({"cupsreject", "Desk"}, &said), 0) << said;
+  EXPECT_EQ(line_for("cups:Desk"), "printer 0 prints to the CUPS queue Desk" + on +
+                                       "; off line: the queue does not accept jobs (paused)");
+  server.stop();
+  // A server that is not there is a printer switched off, not a mistake on the command line.
+  EXPECT_EQ(line_for("cups:Desk"), "printer 0 prints to the CUPS queue Desk" + on +
+                                       "; off line: the CUPS server " + server.socket() +
+                                       " cannot be reached");
+  EXPECT_EQ(line_for("cups"), "printer 0 prints to the default CUPS queue" + on +
+                                  "; off line: the CUPS server " + server.socket() +
+                                  " cannot be reached");
+}
+
+// Started while the server is down, the default destination is found once it answers, and
+// printing goes there.
+TEST_F(Open, TheDefaultQueueIsFoundWhenTheServerComesUp) {
+  std::string said, why;
+  ASSERT_EQ(server.run({"lpadmin", "-d", "Desk"}, &said), 0) << said;
+  server.stop();
+  printer_cups_settings s = settings("");
+  open_port(s);
+  EXPECT_EQ(port->status(), 0x80);
+  ASSERT_TRUE(server.start(&why)) << why;
+  ASSERT_TRUE(eventually([&] { return port->status() == 0x90; })) << port->describe();
+  EXPECT_EQ(port->describe(),
+            "printer 0 prints to the default CUPS queue (Desk) on " + server.socket() + "; ready");
+  print("to the default\f");
+  close_port();
+  ASSERT_TRUE(server.wait_printed("Desk", 15, 20000)) << server.log_tail();
+  EXPECT_EQ(server.printed("Desk"), "to the default\f");
+}
+
+// --printer-idle reaches the device through the spec's options.
+TEST_F(Open, TheIdleOptionIsTheJobsIdleTime) {
+  std::string error;
+  printer_open_options options;
+  options.cups_idle_us = 300 * cups_ms;
+  auto device = printer_open("cups:Desk", &error, options);
+  ASSERT_NE(device, nullptr) << error;
+  cups = static_cast<printer_cups_device*>(device.get());
+  port = std::make_unique<printer_port>(clock, std::move(device));
+  printer_install(port.get());
+  print("short wait");
+  port->flush();
+  port->poll();
+  clock.advance_us(299 * cups_ms);
+  port->poll();
+  EXPECT_NE(port->next_poll_us(), INT64_MAX);
+  clock.advance_us(1 * cups_ms);
+  port->poll();
+  EXPECT_EQ(port->next_poll_us(), INT64_MAX);
+  ASSERT_TRUE(eventually([&] { return cups->jobs_done() == 1; })) << server.log_tail();
+  ASSERT_TRUE(server.wait_printed("Desk", 10, 20000));
+  EXPECT_EQ(server.printed("Desk"), "short wait");
+}
+
+}  // namespace
