@@ -116,13 +116,15 @@ int main(int argc, char** argv) {
   }
   dos.set_current_drive('C');
 
-  std::string printer_path =
-      opt.printer_path.empty() ? app_default_printer_path() : opt.printer_path;
-  if (opt.printer_path.empty() && !make_parents(printer_path, &error)) fail("printer: " + error);
+  if (opt.printer_kind == "file" && opt.printer_path.empty() &&
+      !make_parents(app_default_printer_path(), &error))
+    fail("printer: " + error);
+  printer_open_options printer_options;
+  printer_options.cups_idle_us = opt.printer_idle_us;
   std::unique_ptr<printer_device> device =
-      printer_open(opt.printer_kind + ":" + printer_path, &error);
-  if (!device) fail("printer: " + error);
-  std::fprintf(stderr, "desktrio: printer 0 prints to %s\n", device->describe().c_str());
+      printer_open(app_printer_spec(opt), &error, printer_options);
+  if (!device) fail(error);
+  std::string printer_words = device->describe();
   // A script may set the printer busy, off line or timing out; what it takes goes on to the
   // chosen device.
   auto scripted_owner = std::make_unique<printer_scripted_device>(std::move(device));
@@ -130,6 +132,8 @@ int main(int argc, char** argv) {
   static printer_port port(clock, std::move(scripted_owner));
   printer_install(&port);
   printer_flush_on_exit(&port);
+  std::fprintf(stderr, "desktrio: printer 0 prints to %s; %s\n", printer_words.c_str(),
+               port.state_text().c_str());
 
   env_config config;
   config.planes = opt.mono ? 1 : 4;

@@ -81,6 +81,16 @@ void printer_cups_shared::wake() const {
   }
 }
 
+void printer_cups_shared::add_end(uint64_t at) {
+  uint32_t t = ends_tail.load(std::memory_order_relaxed);
+  if (t - ends_head.load(std::memory_order_acquire) == end_slots) {
+    ends[(t - 1) % end_slots].store(at, std::memory_order_release);
+    return;
+  }
+  ends[t % end_slots].store(at, std::memory_order_relaxed);
+  ends_tail.store(t + 1, std::memory_order_release);
+}
+
 void printer_cups_shared::set_words(std::string described, std::string reason) {
   std::lock_guard<std::mutex> hold(words_mutex_);
   described_ = std::move(described);
@@ -230,7 +240,8 @@ printer_write_result printer_cups_device::write(const uint8_t* data, size_t size
 bool printer_cups_device::wait_writable(int timeout_ms) {
   int64_t deadline = mono_ms() + timeout_ms;
   while (shared_->ring_room() == 0) {
-    if (shared_->stopped.load(std::memory_order_acquire) || mono_ms() >= deadline) break;
+    if (shared_->stopped.load(std::memory_order_acquire)) return false;  // no one drains it
+    if (mono_ms() >= deadline) break;
     nap_ms(2);
   }
   return true;
@@ -285,7 +296,7 @@ int64_t printer_cups_device::next_poll_us() const {
 
 void printer_cups_device::end_job() {
   ended_at_ = shared_->tail.load(std::memory_order_relaxed);
-  shared_->end_at.store(ended_at_, std::memory_order_release);
+  shared_->add_end(ended_at_);
   shared_->wake();
 }
 
@@ -293,7 +304,6 @@ size_t printer_cups_device::finish(int timeout_ms) {
   if (!finished_) {
     finished_ = true;
     shared_->stop_deadline_ms.store(mono_ms() + std::max(timeout_ms, 0), std::memory_order_release);
-    shared_->end_at.store(shared_->tail.load(std::memory_order_relaxed), std::memory_order_release);
     shared_->stopping.store(true, std::memory_order_release);
     shared_->wake();
     if (thread_.joinable()) thread_.join();
@@ -306,7 +316,6 @@ void printer_cups_device::finish_in_signal() {
   int64_t deadline = mono_ms() + signal_exit_ms;
   shared_->thread_reports_losses.store(true, std::memory_order_release);
   shared_->stop_deadline_ms.store(deadline, std::memory_order_release);
-  shared_->end_at.store(shared_->tail.load(std::memory_order_relaxed), std::memory_order_release);
   shared_->stopping.store(true, std::memory_order_release);
   shared_->wake();
   while (!shared_->stopped.load(std::memory_order_acquire) && mono_ms() < deadline + 500) nap_ms(1);

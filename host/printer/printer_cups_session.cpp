@@ -6,7 +6,7 @@
 //            follows in chunks; the kept copy of a failed job goes first
 //   sending  each chunk is taken from the ring into the kept copy, then written; the ring
 //            only ever holds what has not been sent
-//   ended    once everything up to `end_at` is sent (or the job reached its limit), the
+//   ended    once everything up to the next end is sent (or the job reached its limit), the
 //            document is closed; when the server answers OK it has the whole job, the kept
 //            copy is dropped and the job counts as done
 //   failed   any error on the way: the message goes to standard error, the half-sent job
@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -144,6 +145,7 @@ class cups_session {
   bool open_job();
   bool send(const uint8_t* data, size_t size);
   void take_and_send();
+  uint64_t next_end(uint64_t tail);
   void end_job();
   void fail_job(const std::string& message);
   void cancel_failed_jobs();
@@ -164,6 +166,7 @@ class cups_session {
   int job_id_ = 0;
   bool job_open_ = false;
   uint64_t head_ = 0;           // bytes taken from the ring: kept_ ends here
+  uint64_t job_start_ = 0;      // and begins here
   std::vector<uint8_t> kept_;   // the bytes of the job being sent, until the server has it
   std::vector<int> to_cancel_;  // failed jobs the server may still hold
   bool lost_ = false;           // the last try failed while bytes were waiting
@@ -300,8 +303,8 @@ bool cups_session::send(const uint8_t* data, size_t size) {
 
 void cups_session::take_and_send() {
   uint64_t tail = s_->tail.load(std::memory_order_acquire);
-  uint64_t end_at = s_->end_at.load(std::memory_order_acquire);
-  uint64_t limit = end_at > head_ ? std::min(end_at, tail) : tail;
+  uint64_t end_at = next_end(tail);
+  uint64_t limit = std::min(end_at, tail);
   size_t room = settings_.job_limit_bytes - std::min(settings_.job_limit_bytes, kept_.size());
   size_t n = static_cast<size_t>(std::min<uint64_t>({limit - head_, room, chunk_bytes}));
   if (n > 0) {
@@ -319,6 +322,19 @@ void cups_session::take_and_send() {
   if (at_end || kept_.size() >= settings_.job_limit_bytes) end_job();
 }
 
+// Where the job being sent ends: the oldest end past its first byte (older ones were met
+// already), at exit the last byte, else nowhere yet.
+uint64_t cups_session::next_end(uint64_t tail) {
+  uint32_t h = s_->ends_head.load(std::memory_order_relaxed);
+  uint32_t t = s_->ends_tail.load(std::memory_order_acquire);
+  for (; h != t; h++) {
+    uint64_t at = s_->ends[h % printer_cups_shared::end_slots].load(std::memory_order_acquire);
+    if (at > job_start_) return at;
+    s_->ends_head.store(h + 1, std::memory_order_release);
+  }
+  return s_->stopping.load(std::memory_order_acquire) ? tail : UINT64_MAX;
+}
+
 void cups_session::end_job() {
   request_started_ms_ = mono_ms();
   ipp_status_t status = cupsFinishDestDocument(job_http_, dest_, info_);
@@ -329,6 +345,7 @@ void cups_session::end_job() {
   s_->jobs_done.fetch_add(1, std::memory_order_acq_rel);
   s_->bytes_done.fetch_add(kept_.size(), std::memory_order_acq_rel);
   kept_.clear();
+  job_start_ = head_;
   job_id_ = 0;
   drop_job();
   publish();

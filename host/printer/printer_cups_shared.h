@@ -31,12 +31,18 @@ struct printer_cups_shared {
                                              head.load(std::memory_order_acquire));
   }
 
-  std::vector<uint8_t> ring;        // byte n lives at n % size
-  std::atomic<uint64_t> head{0};    // bytes the thread has taken out
-  std::atomic<uint64_t> tail{0};    // bytes the printer side has put in
-  std::atomic<uint64_t> end_at{0};  // the job ends once the thread has taken this many bytes
-  // At exit: everything is sent and the job ended, then the thread stops; it gives up at the
-  // deadline (CLOCK_MONOTONIC milliseconds).
+  std::vector<uint8_t> ring;      // byte n lives at n % size
+  std::atomic<uint64_t> head{0};  // bytes the thread has taken out
+  std::atomic<uint64_t> tail{0};  // bytes the printer side has put in
+  // Where jobs end, in bytes from the start, oldest first: the printer side adds one each
+  // time the printer has been idle long enough, the thread takes them as it gets there.
+  static constexpr uint32_t end_slots = 16;
+  void add_end(uint64_t at);  // the printer side's only way in; with all slots taken the
+                              // newest end moves on, so two short jobs become one
+  std::atomic<uint64_t> ends[end_slots] = {};
+  std::atomic<uint32_t> ends_head{0}, ends_tail{0};
+  // At exit: everything is sent, the last job ending with the last byte, then the thread
+  // stops; it gives up at the deadline (CLOCK_MONOTONIC milliseconds).
   std::atomic<bool> stopping{false};
   std::atomic<int64_t> stop_deadline_ms{INT64_MAX};
   // Set when no one will read the count of lost bytes (an exit by signal): the thread says

@@ -208,6 +208,10 @@ void printer_port::flush_in_signal() {
 }
 
 std::string printer_port::describe() const {
+  return "printer 0 prints to " + device_->describe() + "; " + state_text();
+}
+
+std::string printer_port::state_text() const {
   const char* state = "ready";
   switch (device_->line(accepted())) {
     case printer_line::ready:
@@ -227,8 +231,7 @@ std::string printer_port::describe() const {
       break;
   }
   std::string reason = device_->line_reason();
-  return "printer 0 prints to " + device_->describe() + "; " + state +
-         (reason.empty() ? "" : ": " + reason);
+  return state + (reason.empty() ? "" : ": " + reason);
 }
 
 void printer_install(printer_port* port) { installed = port; }

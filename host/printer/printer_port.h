@@ -71,6 +71,9 @@ class printer_port {
   // /home/me/desktrio.prn (appended); ready", "printer 0 prints to the CUPS queue Office on
   // /run/cups/cups.sock; off line: the queue is stopped".
   std::string describe() const;
+  // Its second half: "ready", "busy", "off line: the queue is stopped", "timing out: ...",
+  // "failing: ...".
+  std::string state_text() const;
   printer_device& device() { return *device_; }
 
  private:

@@ -14,9 +14,9 @@
 
 namespace {
 
-using Exit = CupsTest;
+using CupsExit = CupsTest;
 
-TEST_F(Exit, TheOpenJobEndsWholeAtExitAndOnSigterm) {
+TEST_F(CupsExit, TheOpenJobEndsWholeAtExitAndOnSigterm) {
   struct exit_case {
     const char* how;
     bool by_signal;

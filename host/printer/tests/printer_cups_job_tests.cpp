@@ -18,9 +18,9 @@ std::string pattern(size_t size, unsigned seed) {
   return text;
 }
 
-using Jobs = CupsTest;
+using CupsJobs = CupsTest;
 
-TEST_F(Jobs, ABurstIsOneJobThatTheIdleTimeEnds) {
+TEST_F(CupsJobs, ABurstIsOneJobThatTheIdleTimeEnds) {
   open_port(settings());
   const std::string text = "one burst\r\n\tof text\r\n";
   print(text);
@@ -49,7 +49,7 @@ TEST_F(Jobs, ABurstIsOneJobThatTheIdleTimeEnds) {
 
 // How long the printer must be idle before the job ends: the idle time, or a second when the
 // last byte was a form feed (a page is done), whichever is shorter.
-TEST_F(Jobs, AFormFeedEndsTheJobSooner) {
+TEST_F(CupsJobs, AFormFeedEndsTheJobSooner) {
   struct idle_case {
     const char* text;
     int64_t idle_us;  // --printer-idle
@@ -92,7 +92,7 @@ TEST_F(Jobs, AFormFeedEndsTheJobSooner) {
 
 // More than every buffer on the way holds, with every byte value: the ring fills, the
 // printer is busy now and then, and the bytes arrive whole and in order, in one job.
-TEST_F(Jobs, ALongRawBurstArrivesExactly) {
+TEST_F(CupsJobs, ALongRawBurstArrivesExactly) {
   printer_cups_settings s = settings();
   s.ring_bytes = 4096;
   open_port(s);
@@ -105,7 +105,7 @@ TEST_F(Jobs, ALongRawBurstArrivesExactly) {
 }
 
 // A burst longer than a job may hold is split into jobs back to back, losing nothing.
-TEST_F(Jobs, ABurstOverTheJobLimitPrintsAsSeveralJobs) {
+TEST_F(CupsJobs, ABurstOverTheJobLimitPrintsAsSeveralJobs) {
   printer_cups_settings s = settings();
   s.job_limit_bytes = 50000;
   open_port(s);
@@ -114,6 +114,26 @@ TEST_F(Jobs, ABurstOverTheJobLimitPrintsAsSeveralJobs) {
   close_port();
   ASSERT_TRUE(server.wait_printed("Desk", text.size(), 60000)) << server.log_tail();
   EXPECT_TRUE(server.printed("Desk") == text);
+  EXPECT_EQ(server.jobs("Desk").completed, 3);
+}
+
+// Ends asked for while the thread is still held up by the server are each kept: three
+// bursts, three jobs, however late the thread gets to them.
+TEST_F(CupsJobs, EveryEndCountsEvenBeforeTheThreadGetsThere) {
+  open_port(settings());
+  server.freeze();  // the thread waits for its first answer
+  for (const char* burst : {"first\f", "second\f"}) {
+    print(burst);
+    port->poll();
+    clock.advance_us(printer_cups_form_feed_idle_us);
+    port->poll();
+    EXPECT_EQ(port->next_poll_us(), INT64_MAX) << burst << ": its end was asked for";
+  }
+  print("third");
+  server.thaw();
+  close_port();
+  ASSERT_TRUE(server.wait_printed("Desk", 18, 30000)) << server.log_tail();
+  EXPECT_EQ(server.printed("Desk"), "first\fsecond\fthird");
   EXPECT_EQ(server.jobs("Desk").completed, 3);
 }
 

@@ -51,9 +51,9 @@ TEST(PrinterIdleOption, SecondsAreReadExactlyAndNonsenseIsRefused) {
   }
 }
 
-using Open = CupsTest;
+using CupsOpen = CupsTest;
 
-TEST_F(Open, TheStartUpLineSaysWhichQueueAndItsState) {
+TEST_F(CupsOpen, TheStartUpLineSaysWhichQueueAndItsState) {
   const std::string on = " on " + server.socket();
   std::string said, error;
   auto line_for = [&](const std::string& spec) {
@@ -90,7 +90,7 @@ TEST_F(Open, TheStartUpLineSaysWhichQueueAndItsState) {
 
 // Started while the server is down, the default destination is found once it answers, and
 // printing goes there.
-TEST_F(Open, TheDefaultQueueIsFoundWhenTheServerComesUp) {
+TEST_F(CupsOpen, TheDefaultQueueIsFoundWhenTheServerComesUp) {
   std::string said, why;
   ASSERT_EQ(server.run({"lpadmin", "-d", "Desk"}, &said), 0) << said;
   server.stop();
@@ -108,7 +108,7 @@ TEST_F(Open, TheDefaultQueueIsFoundWhenTheServerComesUp) {
 }
 
 // --printer-idle reaches the device through the spec's options.
-TEST_F(Open, TheIdleOptionIsTheJobsIdleTime) {
+TEST_F(CupsOpen, TheIdleOptionIsTheJobsIdleTime) {
   std::string error;
   printer_open_options options;
   options.cups_idle_us = 300 * cups_ms;

@@ -17,11 +17,11 @@ std::string lines(size_t count) {
   return text;
 }
 
-using States = CupsTest;
+using CupsStates = CupsTest;
 
 // Each way the queue or its server can stop printing, and its undoing: printer 0 goes off
 // line (status 80h, a byte refused with 81h), says why, and is ready again afterwards.
-TEST_F(States, EachStopOfTheQueueIsOffLineAndReadyAgain) {
+TEST_F(CupsStates, EachStopOfTheQueueIsOffLineAndReadyAgain) {
   struct stop_case {
     std::vector<std::string> stop, resume;  // commands; "stop-server"/"start-server"
     std::string reason;
@@ -69,7 +69,7 @@ TEST_F(States, EachStopOfTheQueueIsOffLineAndReadyAgain) {
 // The queue disabled in the middle of printing, and enabled again: the printer is off line
 // meanwhile, the accessory keeps offering the same byte, and the output is byte-exact, in
 // one job since the time off line does not count as idle.
-TEST_F(States, DisabledWhilePrintingThenEnabledStaysExact) {
+TEST_F(CupsStates, DisabledWhilePrintingThenEnabledStaysExact) {
   open_port(settings());
   const std::string text = lines(8000) + "\f";
   std::string said;
@@ -105,7 +105,7 @@ TEST_F(States, DisabledWhilePrintingThenEnabledStaysExact) {
 // The server lost in the middle of a job (killed, then started again): printer 0 times out
 // while it is gone, the failed job is reported with its reason, and its bytes begin the next
 // job, so the printer gets everything once.
-TEST_F(States, AServerLostMidJobTimesOutAndLosesNothing) {
+TEST_F(CupsStates, AServerLostMidJobTimesOutAndLosesNothing) {
   printer_cups_settings s = settings();
   s.ring_bytes = 4096;
   open_port(s);
@@ -150,7 +150,7 @@ TEST_F(States, AServerLostMidJobTimesOutAndLosesNothing) {
 // A server that stops reading: the bytes already taken cannot drain, the ring fills and
 // printer 0 is busy (status 10h); once the server reads again it is ready, and everything
 // arrives once, in order.
-TEST_F(States, ABusyPrinterIsBytesNotYetDrained) {
+TEST_F(CupsStates, ABusyPrinterIsBytesNotYetDrained) {
   printer_cups_settings s = settings();
   s.ring_bytes = 4096;
   open_port(s);
