@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
   printer_open_options printer_options;
   printer_options.cups_idle_us = opt.printer_idle_us;
   std::unique_ptr<printer_device> device =
-      printer_open(app_printer_spec(opt), &error, printer_options);
+      printer_open(app_printer_name(opt), &error, printer_options);
   if (!device) fail(error);
   std::string printer_words = device->describe();
   // A script may set the printer busy, off line or timing out; what it takes goes on to the

@@ -164,7 +164,7 @@ std::string app_default_printer_path() {
   return "desktrio-printer.out";
 }
 
-std::string app_printer_spec(const app_options& options) {
+std::string app_printer_name(const app_options& options) {
   if (options.printer_kind == "cups")
     return options.printer_path.empty() ? "cups" : "cups:" + options.printer_path;
   if (options.printer_kind == "file" && options.printer_path.empty())

@@ -38,6 +38,6 @@ std::string app_usage();
 // directory when there is no home at all.
 std::string app_default_printer_path();
 
-// The spec printer 0 is opened with (printer_open): "file:PATH" with the default path filled
+// What printer 0 is opened as (printer_open): "file:PATH" with the default path filled
 // in, "device:PATH", "cups" or "cups:QUEUE".
-std::string app_printer_spec(const app_options& options);
+std::string app_printer_name(const app_options& options);

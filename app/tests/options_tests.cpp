@@ -52,14 +52,14 @@ TEST(Options, GoodCommandLines) {
   EXPECT_EQ(o.printer_kind, "cups");
   EXPECT_EQ(o.printer_path, "Office");
   EXPECT_EQ(o.printer_idle_us, 2500000);
-  EXPECT_EQ(app_printer_spec(o), "cups:Office");
+  EXPECT_EQ(app_printer_name(o), "cups:Office");
   ASSERT_TRUE(parse({"--printer=cups", "--printer-idle=30"}, o, error)) << error;
   EXPECT_EQ(o.printer_kind, "cups");
   EXPECT_EQ(o.printer_path, "");
   EXPECT_EQ(o.printer_idle_us, 30000000);
-  EXPECT_EQ(app_printer_spec(o), "cups") << "the default destination";
+  EXPECT_EQ(app_printer_name(o), "cups") << "the default destination";
   ASSERT_TRUE(parse({"--printer", "device:/dev/usb/lp0"}, o, error)) << error;
-  EXPECT_EQ(app_printer_spec(o), "device:/dev/usb/lp0");
+  EXPECT_EQ(app_printer_name(o), "device:/dev/usb/lp0");
 
   ASSERT_TRUE(parse({"--help", "--bogus-after-help-is-still-an-error"}, o, error) == false);
   ASSERT_TRUE(parse({"--version"}, o, error));
@@ -119,7 +119,7 @@ TEST(Options, TheDefaultPrinterFileLivesInTheUsersStateDirectory) {
   unsetenv("XDG_STATE_HOME");
   unsetenv("HOME");
   EXPECT_EQ(app_default_printer_path(), "desktrio-printer.out");
-  EXPECT_EQ(app_printer_spec(app_options{}), "file:desktrio-printer.out") << "filled in";
+  EXPECT_EQ(app_printer_name(app_options{}), "file:desktrio-printer.out") << "filled in";
   if (old_state) setenv("XDG_STATE_HOME", keep_state.c_str(), 1);
   if (old_home) setenv("HOME", keep_home.c_str(), 1);
   EXPECT_NE(app_usage().find("--printer file:PATH"), std::string::npos);

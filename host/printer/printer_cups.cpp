@@ -21,6 +21,8 @@ namespace {
 constexpr int probe_timeout_ms = 5000;
 // At exit by signal, how long the thread has to end the job.
 constexpr int signal_exit_ms = 5000;
+// Past the deadline, how long a request in flight has to notice it.
+constexpr int stop_grace_ms = 500;
 
 int64_t mono_ms() {
   timespec ts;
@@ -300,15 +302,26 @@ void printer_cups_device::end_job() {
   shared_->wake();
 }
 
+// The loss is told once: a second call (the port's destructor after the exit handler) has
+// nothing more to say. A thread still inside a request to a server that does not answer
+// (libcups may wait a minute at a time) is left to end on its own, holding the shared part.
 size_t printer_cups_device::finish(int timeout_ms) {
-  if (!finished_) {
-    finished_ = true;
-    shared_->stop_deadline_ms.store(mono_ms() + std::max(timeout_ms, 0), std::memory_order_release);
-    shared_->stopping.store(true, std::memory_order_release);
-    shared_->wake();
-    if (thread_.joinable()) thread_.join();
+  if (finished_) return 0;
+  finished_ = true;
+  int64_t deadline = mono_ms() + std::max(timeout_ms, 0);
+  shared_->stop_deadline_ms.store(deadline, std::memory_order_release);
+  shared_->stopping.store(true, std::memory_order_release);
+  shared_->wake();
+  while (!shared_->stopped.load(std::memory_order_acquire) && mono_ms() < deadline + stop_grace_ms)
+    nap_ms(1);
+  if (thread_.joinable()) {
+    if (shared_->stopped.load(std::memory_order_acquire)) {
+      thread_.join();
+    } else {
+      thread_.detach();
+    }
   }
-  return static_cast<size_t>(shared_->lost.load(std::memory_order_acquire));
+  return static_cast<size_t>(shared_->undelivered());
 }
 
 void printer_cups_device::finish_in_signal() {
@@ -318,7 +331,8 @@ void printer_cups_device::finish_in_signal() {
   shared_->stop_deadline_ms.store(deadline, std::memory_order_release);
   shared_->stopping.store(true, std::memory_order_release);
   shared_->wake();
-  while (!shared_->stopped.load(std::memory_order_acquire) && mono_ms() < deadline + 500) nap_ms(1);
+  while (!shared_->stopped.load(std::memory_order_acquire) && mono_ms() < deadline + stop_grace_ms)
+    nap_ms(1);
 }
 
 std::string printer_cups_device::describe() const {

@@ -217,9 +217,8 @@ void cups_session::run() {
     if (holding() && retry_at_ms_ > now) until = std::min(until, retry_at_ms_);
     wait(timeout_for(static_cast<int>(std::clamp<int64_t>(until - now, 0, 1000))));
   }
-  uint64_t lost = kept_.size() + (s_->tail.load(std::memory_order_acquire) - head_);
   drop_job();
-  s_->lost.store(lost, std::memory_order_release);
+  uint64_t lost = s_->undelivered();
   if (lost > 0 && s_->thread_reports_losses.load(std::memory_order_acquire)) {
     std::string why = s_->error();
     std::fprintf(stderr, "desktrio: printer 0: %llu bytes could not be delivered to %s%s%s\n",
@@ -359,8 +358,9 @@ void cups_session::fail_job(const std::string& message) {
   size_t waiting =
       kept_.size() + static_cast<size_t>(s_->tail.load(std::memory_order_acquire) - head_);
   // A job that got bytes is always told of; a job that cannot start, only when the reason
-  // changes, so a server that is down for a while is not one message a second.
-  if (job_id_ != 0 || message != last_report_) {
+  // changes, so a server that is down for a while is not one message a second. Out of time
+  // at exit, the loss is what gets told.
+  if (!stop_due() && (job_id_ != 0 || message != last_report_)) {
     report(what + "; its " + std::to_string(waiting) + " bytes are kept for the next job");
     last_report_ = message;
   }

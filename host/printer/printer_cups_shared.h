@@ -49,11 +49,13 @@ struct printer_cups_shared {
   // on standard error what it could not deliver.
   std::atomic<bool> thread_reports_losses{false};
   std::atomic<bool> stopped{false};  // the thread has ended
-  std::atomic<uint64_t> lost{0};     // what the thread could not deliver when it stopped
 
   std::atomic<int> line{static_cast<int>(printer_line::ready)};
   std::atomic<uint64_t> jobs_done{0};
-  std::atomic<uint64_t> bytes_done{0};
+  std::atomic<uint64_t> bytes_done{0};  // the bytes of those jobs: all before this are safe
+  uint64_t undelivered() const {
+    return tail.load(std::memory_order_acquire) - bytes_done.load(std::memory_order_acquire);
+  }
   int wake_fd = -1;  // an eventfd the thread waits on
 
   // Words, for the start-up line and messages.

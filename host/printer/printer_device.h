@@ -46,7 +46,8 @@ class printer_device {
   virtual void poll(int64_t /*now_us*/) {}
   virtual int64_t next_poll_us() const { return std::numeric_limits<int64_t>::max(); }
   // At exit, once the port has handed over everything: completes what the device has begun
-  // (a print job), waiting up to timeout_ms; the count of bytes it could not deliver.
+  // (a print job), waiting up to timeout_ms; the count of bytes it could not deliver (0 on
+  // any later call, since that loss has been told).
   virtual size_t finish(int /*timeout_ms*/) { return 0; }
   // The same from a signal handler, with async-signal-safe calls only.
   virtual void finish_in_signal() {}

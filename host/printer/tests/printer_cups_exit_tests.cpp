@@ -65,4 +65,23 @@ TEST_F(CupsExit, TheOpenJobEndsWholeAtExitAndOnSigterm) {
   }
 }
 
+// A server that does not answer at exit: after the time allowed, the bytes that could not be
+// delivered are told on standard error, once, though the port is finished twice (the exit
+// handler, then its destructor).
+TEST_F(CupsExit, WhatCouldNotBeDeliveredIsToldOnce) {
+  open_port(settings());
+  server.freeze();
+  print("never printed\f");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(port->flush_at_exit(300));
+  close_port();
+  std::string said = testing::internal::GetCapturedStderr();
+  const std::string line =
+      "desktrio: printer 0: 14 bytes could not be delivered to the CUPS queue Desk";
+  size_t at = said.find(line);
+  EXPECT_NE(at, std::string::npos) << said;
+  EXPECT_EQ(said.find(line, at + 1), std::string::npos) << said;
+  server.thaw();
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-// Opening printer 0 on CUPS from its command-line spec, and what the start-up line says of
+// Opening printer 0 on CUPS as the command line names it, and what the start-up line says of
 // it; the idle time's own option.
 #include <gtest/gtest.h>
 
@@ -56,8 +56,8 @@ using CupsOpen = CupsTest;
 TEST_F(CupsOpen, TheStartUpLineSaysWhichQueueAndItsState) {
   const std::string on = " on " + server.socket();
   std::string said, error;
-  auto line_for = [&](const std::string& spec) {
-    auto device = printer_open(spec, &error);
+  auto line_for = [&](const std::string& name) {
+    auto device = printer_open(name, &error);
     if (!device) return "error: " + error;
     printer_port p(clock, std::move(device));
     return p.describe();
@@ -107,7 +107,7 @@ TEST_F(CupsOpen, TheDefaultQueueIsFoundWhenTheServerComesUp) {
   EXPECT_EQ(server.printed("Desk"), "to the default\f");
 }
 
-// --printer-idle reaches the device through the spec's options.
+// --printer-idle reaches the device through printer_open's options.
 TEST_F(CupsOpen, TheIdleOptionIsTheJobsIdleTime) {
   std::string error;
   printer_open_options options;

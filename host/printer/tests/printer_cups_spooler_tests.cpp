@@ -1,5 +1,5 @@
 // The Print Spooler printing to a real CUPS queue: the accessory's own printing passes, its
-// prn_put through interrupt 17h, printer 0 opened from its command-line spec, and the bytes
+// prn_put through interrupt 17h, printer 0 opened as the command line names it, and the bytes
 // that reach the queue's printer compared with what the files say they should be.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
