@@ -19,6 +19,7 @@
 
 #include "app/files.h"
 #include "app/options.h"
+#include "app/printer_hooks.h"
 #include "app/tool_view.h"
 #include "host/clock/clock.h"
 #include "host/dos/dos_host.h"
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
                port.state_text().c_str());
 
   env_config config;
+  config.spin.hooks_each_pass = false;  // printer 0's turn comes when it is due (printer_hooks)
   config.planes = opt.mono ? 1 : 4;
   config.effects = false;
   config.spin.poll_passes = 1;  // the script runs between any two passes
@@ -143,7 +145,7 @@ int main(int argc, char** argv) {
   static app_files files(dos);
   static app_tool_view tools;
   core.set_files(&files);
-  core.add_idle_hook([](int64_t) { port.poll(); });
+  app_attach_printer(core, port);
 
   static headless_frontend frontend({core, clock, dos, port, scripted, tools}, *script, script_name,
                                     std::cout);

@@ -6,8 +6,10 @@
 // the print to the calculator's display showing it, and the processor time the loop takes
 // while the printer refuses every byte.
 //
-// DESKTRIO_BENCH_TUNED=1 runs the environment with its cheap idle passes: idle hooks at the
-// front end's turn only, and a rest that follows printer 0's line (env_spin_policy).
+// The environment and printer 0 are wired as desktrio wires them (idle hooks at the front
+// end's turn, printer 0's turn when it falls due, a rest only while printer 0 takes no
+// bytes). DESKTRIO_BENCH_BARE=1 runs the environment as it comes instead, for comparison:
+// idle hooks on every pass and no count of printer 0's progress.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -173,14 +175,19 @@ struct world {
     open_printer();
     env_config config;
     config.effects = false;
-    const char* tuned = std::getenv("DESKTRIO_BENCH_TUNED");
-    if (tuned != nullptr && tuned[0] == '1') config.spin.hooks_each_pass = false;
+    const char* bare_env = std::getenv("DESKTRIO_BENCH_BARE");
+    const bool bare = bare_env != nullptr && bare_env[0] == '1';
+    if (!bare) config.spin.hooks_each_pass = false;
     core = std::make_unique<env_core>(clock, config);
     core->set_frontend(&frontend);
-    if (tuned != nullptr && tuned[0] == '1') {
-      core->set_spin_probe([this] { return port->line() != printer_line::ready; });
+    // The port is opened anew for each run, so the hooks reach it through the world.
+    if (bare) {
+      core->add_idle_hook([this](int64_t) { port->poll(); });
+    } else {
+      core->add_idle_hook([this](int64_t) { port->poll(); },
+                          [this] { return port->next_poll_us(); });
+      core->set_spin_progress([this] { return port->accepted(); });
     }
-    core->add_idle_hook([this](int64_t) { port->poll(); });
     sender = core->register_app("bench", [](const env_message&) {});
     core->install();
     dos_install(&dos);

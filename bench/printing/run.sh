@@ -89,10 +89,10 @@ for _ in $(seq 100); do [ -S "$CUPS_SERVER" ] && break; sleep 0.05; done
 lpadmin -p desktrio_bench -E -v "file://$work/out/cups.prn" -P "$work/ppd/passthru.ppd"
 
 rc=0
-echo "== the environment as it comes"
+echo "== desktrio's wiring"
 DESKTRIO_BENCH_CUPS_QUEUE=desktrio_bench DESKTRIO_BENCH_CUPS_OUT="$work/out/cups.prn" \
   "$bin" "$@" || rc=$?
-echo "== with the cheap idle passes (idle hooks at the front end's turn, a rest that follows printer 0)"
-DESKTRIO_BENCH_TUNED=1 "$bin" --benchmark_filter='Spooler|Key|Stalled' "$@" || rc=$?
+echo "== the environment as it comes (idle hooks on every pass, no count of printer 0's progress)"
+DESKTRIO_BENCH_BARE=1 "$bin" --benchmark_filter='Spooler|Key|Stalled' "$@" || rc=$?
 [ -n "${DESKTRIO_BENCH_KEEP_LOG:-}" ] && cat "$work/log/error_log" >&2
 exit $rc

@@ -25,13 +25,14 @@ void env_core::set_frontend(env_frontend* frontend) {
   if (frontend_ != nullptr) frontend_->pointer(pointer_form_, hide_depth_ == 0);
 }
 
-int env_core::add_idle_hook(std::function<void(int64_t)> hook) {
-  idle_hooks_.emplace_back(next_hook_id_, std::move(hook));
+int env_core::add_idle_hook(std::function<void(int64_t)> hook,
+                            std::function<int64_t()> next_due_us) {
+  idle_hooks_.push_back({next_hook_id_, std::move(hook), std::move(next_due_us)});
   return next_hook_id_++;
 }
 
 void env_core::remove_idle_hook(int id) {
-  std::erase_if(idle_hooks_, [id](const auto& h) { return h.first == id; });
+  std::erase_if(idle_hooks_, [id](const idle_hook& h) { return h.id == id; });
 }
 
 // Ids go round from 2, skipping those in use, so a long-running program that registers and

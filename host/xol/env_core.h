@@ -10,7 +10,8 @@
 //   core.set_frontend(&frontend);         // SDL, terminal or headless
 //   core.set_files(&files);               // the file picker's listing (from the DOS services)
 //   core.set_quit_handler([&] { ... });   // "Quit" and a front end's quit: flush and exit
-//   core.add_idle_hook([&](int64_t now_us) { printer.poll(now_us); });
+//   core.add_idle_hook([&](int64_t) { port.poll(); }, [&] { return port.next_poll_us(); });
+//   core.set_spin_progress([&] { return port.accepted(); });
 //   int16_t id = core.register_app("desktrio-print", [&](const env_message& m) { ... });
 //   core.install();
 //   vectors_install({.xol = env_trap, .dos = ..., .printer = ...});
@@ -39,20 +40,24 @@
 
 // How an event wait with a timer of 0 treats the front end while the accessory spins (it
 // prints a few bytes a pass): input is looked for only every poll_passes passes and, on a
-// real clock, at most every poll_us; after spinning rest_after_us without any input, the
-// core waits up to rest_us for input so that a long print does not keep a processor busy.
+// real clock, at most every poll_us.
 //
-// With a stall probe (set_spin_probe) the rest follows the probe instead: the core rests once
-// the probe has said "stalled" (printer 0 refusing bytes) for stalled_rest_after_us, and never
-// while it says the spinning gets somewhere, so a long print runs at full speed and a stalled
-// one costs little. hooks_each_pass false runs the idle hooks on those passes only when the
-// front end is looked at, not on every pass.
+// Resting: on a real clock the core may wait up to rest_us on the front end's input instead
+// of turning, so that a printer that refuses bytes does not keep a processor busy. With a
+// progress count (set_spin_progress: printer 0's accepted bytes) it rests only once the count
+// has stood still for stalled_rest_after_us, and never while it moves, so a printer that
+// takes bytes prints at full speed. Without one the core cannot tell a stall from a print and
+// rests once it has spun rest_after_us without input, which bounds a stall but slows a long
+// print: a program that prints should give the count.
+//
+// hooks_each_pass false runs the idle hooks on those passes only when the front end is looked
+// at, not on every pass (the hooks keep time: idle delivery and retries).
 struct env_spin_policy {
   uint32_t poll_passes = 64;
   int64_t poll_us = 300;
   int64_t rest_after_us = 2000000;
   int64_t rest_us = 1000;
-  int64_t stalled_rest_after_us = 20000;
+  int64_t stalled_rest_after_us = 1000;
   bool hooks_each_pass = true;
 };
 
@@ -123,12 +128,18 @@ class env_core {
   void set_frontend(env_frontend* frontend);
   void set_files(env_files* files) { files_ = files; }
   void set_quit_handler(std::function<void()> handler) { quit_handler_ = std::move(handler); }
-  // Runs on every event wait of the accessory, with the clock's now_us; keep it small.
-  int add_idle_hook(std::function<void(int64_t now_us)> hook);
+  // Runs on every event wait of the accessory, with the clock's now_us; keep it small. With
+  // next_due_us (the clock's time at which the hook next has work, INT64_MAX for none) the
+  // hook also runs when that time comes while the core waits, so that what it keeps time for
+  // (printer 0's idle delivery) does not wait for the next event.
+  int add_idle_hook(std::function<void(int64_t now_us)> hook,
+                    std::function<int64_t()> next_due_us = {});
   void remove_idle_hook(int id);
-  // Whether the accessory's spinning with a timer of 0 waits on something outside it (see
-  // env_spin_policy); null for none.
-  void set_spin_probe(std::function<bool()> stalled) { spin_probe_ = std::move(stalled); }
+  // A count that grows while the accessory's spinning with a timer of 0 gets somewhere
+  // (printer 0's accepted bytes); null for none (see env_spin_policy).
+  void set_spin_progress(std::function<uint64_t()> progress) {
+    spin_progress_ = std::move(progress);
+  }
 
   // Other applications. The receiver gets every message the accessory sends to that id (on
   // the core's thread, inside the accessory's xol_send). -1 when no id is left.
@@ -281,6 +292,8 @@ class env_core {
   void deliver_to_app(int16_t to_app, const env_message& m);
   void run_posted();
   void run_idle_hooks();
+  int64_t idle_due_us() const;
+  bool frontend_wait(int64_t deadline_us);
   void spin_check();
   void present();
   void release_payload();
@@ -307,7 +320,12 @@ class env_core {
   env_frontend* frontend_ = nullptr;
   env_files* files_ = nullptr;
   std::function<void()> quit_handler_;
-  std::vector<std::pair<int, std::function<void(int64_t)>>> idle_hooks_;
+  struct idle_hook {
+    int id;
+    std::function<void(int64_t)> run;
+    std::function<int64_t()> next_due_us;
+  };
+  std::vector<idle_hook> idle_hooks_;
   int next_hook_id_ = 1;
 
   std::map<int16_t, app> apps_;
@@ -345,7 +363,8 @@ class env_core {
   uint32_t spin_passes_ = 0;
   int64_t last_poll_us_ = 0;
   int64_t spin_since_us_ = -1;
-  std::function<bool()> spin_probe_;
+  std::function<uint64_t()> spin_progress_;
+  uint64_t last_progress_ = 0;
 
   std::string print_mask_ = "C:\\*.*";
   int print_awaiting_ = 0;

@@ -17,6 +17,7 @@ namespace {
 constexpr size_t max_messages = 256;
 constexpr size_t max_keys = 64;
 constexpr size_t max_presses = 16;
+constexpr int64_t idle_due_floor_us = 1000;
 
 }  // namespace
 
@@ -40,7 +41,15 @@ void env_core::release_payload() {
 
 void env_core::run_idle_hooks() {
   int64_t now = clock_.now_us();
-  for (auto& h : idle_hooks_) h.second(now);
+  for (auto& h : idle_hooks_) h.run(now);
+}
+
+int64_t env_core::idle_due_us() const {
+  int64_t due = INT64_MAX;
+  for (const auto& h : idle_hooks_) {
+    if (h.next_due_us) due = std::min(due, h.next_due_us());
+  }
+  return due;
 }
 
 void env_core::present() {
@@ -49,13 +58,29 @@ void env_core::present() {
   screen_.clear_dirty();
 }
 
+// The front end's wait, cut short when an idle hook falls due, which then runs; the front
+// end's answer (false: no input will ever come again).
+bool env_core::frontend_wait(int64_t deadline_us) {
+  int64_t due = idle_due_us();
+  if (due != INT64_MAX) {
+    int64_t now = clock_.now_us();
+    if (due <= now) {
+      run_idle_hooks();
+      // A hook that is due again at once is looked at again a little later, not in a spin.
+      due = std::max(idle_due_us(), now + idle_due_floor_us);
+    }
+  }
+  bool more = frontend_->wait(*this, std::min(deadline_us, due));
+  if (due != INT64_MAX && clock_.now_us() >= due) run_idle_hooks();
+  return more;
+}
+
 // The timer-0 loop has found nothing pending for a while: now and then the front end gets to
-// look for input, and after a long spin the core rests briefly on it.
+// look for input, and when the spinning gets nowhere the core rests briefly on it.
 void env_core::spin_check() {
   spin_passes_ = 0;
   if (frontend_ == nullptr) return;
   int64_t now = clock_.now_us();
-  if (spin_since_us_ < 0) spin_since_us_ = now;
   bool real = !clock_.is_virtual();
   if (real && now - last_poll_us_ < config_.spin.poll_us) return;
   last_poll_us_ = now;
@@ -64,26 +89,31 @@ void env_core::spin_check() {
     spin_since_us_ = -1;
     return;
   }
+  if (!real) return;  // a script's clock stands still while the accessory spins
+  if (spin_since_us_ < 0) spin_since_us_ = now;
   int64_t rest_after = config_.spin.rest_after_us;
-  if (spin_probe_) {
-    if (!spin_probe_()) {
-      spin_since_us_ = -1;  // getting somewhere: no rest
+  if (spin_progress_) {
+    uint64_t progress = spin_progress_();
+    if (progress != last_progress_) {
+      last_progress_ = progress;
+      spin_since_us_ = now;  // getting somewhere: no rest
       return;
     }
     rest_after = config_.spin.stalled_rest_after_us;
   }
-  if (real && now - spin_since_us_ >= rest_after) {
-    frontend_->wait(*this, now + config_.spin.rest_us);
-  }
+  if (now - spin_since_us_ >= rest_after) frontend_wait(now + config_.spin.rest_us);
 }
 
 bool env_core::wait_input(int64_t deadline_us) {
   if (frontend_ == nullptr) {
-    if (deadline_us == INT64_MAX) return false;
-    clock_.wait_until_us(deadline_us);
+    int64_t due = idle_due_us();
+    int64_t until = std::min(deadline_us, due);
+    if (until == INT64_MAX) return false;
+    clock_.wait_until_us(until);
+    if (clock_.now_us() >= due) run_idle_hooks();
     return true;
   }
-  bool more = frontend_->wait(*this, deadline_us);
+  bool more = frontend_wait(deadline_us);
   if (posted_flag_.load(std::memory_order_acquire)) run_posted();
   if (!more && raw_.empty()) {
     dispatch_input({env_input_kind::quit});

@@ -15,7 +15,7 @@ void env_core::run_modal(env_modal& m) {
     if (posted_flag_.load(std::memory_order_acquire)) run_posted();
     if (raw_.empty()) {
       present();
-      bool more = frontend_ != nullptr && frontend_->wait(*this, INT64_MAX);
+      bool more = frontend_ != nullptr && frontend_wait(INT64_MAX);
       if (posted_flag_.load(std::memory_order_acquire)) run_posted();
       if (!more && raw_.empty()) {
         m.cancel(*this);

@@ -200,6 +200,65 @@ TEST_F(Events, IdleHooksRunOnEveryWait) {
   EXPECT_EQ(calls, 5);
 }
 
+// A hook with work due at a time of its own (printer 0's idle delivery) runs when that time
+// comes, while the accessory waits for something else.
+TEST_F(Events, AnIdleHookRunsWhenItFallsDueDuringALongWait) {
+  const int64_t start = clock.now_us();
+  int64_t due = start + 200000;
+  std::vector<int64_t> ran;
+  core->add_idle_hook(
+      [&](int64_t now) {
+        ran.push_back(now);
+        if (now >= due) due = INT64_MAX;  // its work is done
+      },
+      [&] { return due; });
+  // Each wait of the front end lasts until its deadline.
+  for (int i = 0; i < 4; i++) {
+    frontend.steps.push_back([this](env_core&) { clock.wait_until_us(frontend.last_deadline); });
+  }
+  EXPECT_EQ(wait_event(0x33, 60000).events, xol_ev_timer);
+  EXPECT_EQ(clock.now_us(), start + 60000000) << "the accessory's timer is kept";
+  ASSERT_EQ(ran.size(), 2u) << "at the start of the wait and when due";
+  EXPECT_EQ(ran[0], start);
+  EXPECT_EQ(ran[1], start + 200000);
+  EXPECT_EQ(frontend.waits, 2) << "one wait to the hook's time, one to the timer";
+}
+
+TEST_F(Events, AnIdleHookFallsDueWithNoTimerAndInAMenu) {
+  int64_t due = clock.now_us() + 5000;
+  int runs_when_due = 0;
+  core->add_idle_hook(
+      [&](int64_t now) {
+        if (now >= due) {
+          runs_when_due++;
+          due = now + 5000;
+        }
+      },
+      [&] { return due; });
+  auto to_deadline = [this](env_core&) { clock.wait_until_us(frontend.last_deadline); };
+  // No timer: the wait still ends at the hook's times, and then for the key.
+  frontend.steps = {to_deadline, to_deadline, [](env_core& c) { c.input_key(0x1E61); }};
+  EXPECT_EQ(wait_event(xol_ev_key).key, 0x1E61);
+  EXPECT_EQ(runs_when_due, 2);
+  // A menu left open waits on the front end too, and the hook keeps its times.
+  env_rect t = core->menus()[0].title_rect;
+  core->feed_click(t.x + 4, t.y + 4);
+  frontend.steps = {to_deadline, to_deadline, [](env_core& c) { c.feed_click(600, 300); }};
+  EXPECT_EQ(wait_event(0x33, 0).events, xol_ev_timer);
+  EXPECT_EQ(runs_when_due, 4);
+}
+
+TEST_F(Events, AnIdleHookDueAtOnceIsNotSpunOn) {
+  int runs = 0;
+  core->add_idle_hook([&](int64_t) { runs++; }, [] { return int64_t{0}; });
+  int64_t now = clock.now_us();
+  frontend.steps.push_back([](env_core&) {});
+  wait_event(xol_ev_key);
+  EXPECT_GT(frontend.last_deadline, now);
+  EXPECT_LT(frontend.last_deadline, INT64_MAX);
+  EXPECT_LE(runs, 3);
+}
+
 TEST_F(Events, SpinningPollsTheFrontEndOnlyNowAndThen) {
   messages();
   wait_event(0x33, 0);
