@@ -257,6 +257,12 @@ void ipc_server::run() {
     for (auto& c : conns) {
       short rev = fds[i++].revents;
       if (c.fd < 0) continue;
+      // The peer has gone while nothing was read from it (its request pending, say): poll
+      // says so at once on every turn, so it is let go now.
+      if ((rev & (POLLHUP | POLLERR)) && !(rev & POLLIN)) {
+        drop(c);
+        continue;
+      }
       if (rev & POLLIN) {
         char buf[4096];
         ssize_t n = read(c.fd, buf, sizeof buf);

@@ -2,7 +2,9 @@
 // (host/dos) and an environment of the test's own whose thread plays the accessory, which
 // answers every message 100 with message 101 as the spooler does; desktrio-print's own
 // main is the client.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -507,6 +509,28 @@ TEST_F(IpcServer, TooManyConnectionsAreTurnedAway) {
   close(c);
   close(a);
   close(b);
+}
+
+TEST_F(IpcServer, APeerThatLeavesWhileItsRequestIsPendingIsLetGo) {
+  // The accessory takes the requests but has not answered yet (it is busy in a dialog, say)
+  // when the peers hang up: their connections and application ids go at once, and the
+  // server goes on serving.
+  env_.reply = false;
+  options_.max_connections = 4;
+  start();
+  std::vector<int> fds;
+  for (int i = 0; i < 4; i++) {
+    int fd = connect_raw();
+    send_all(fd, "print 1 0 C:\\NOTE.TXT\n");
+    fds.push_back(fd);
+  }
+  env_.settle();
+  for (int i = 0; i < 100 && env_.prints().size() < 4; i++) env_.settle();
+  ASSERT_EQ(env_.prints().size(), 4u);
+  for (int fd : fds) close(fd);
+  EXPECT_EQ(env_.unregistered(4).size(), 4u) << "the connections were kept";
+  env_.reply = true;
+  EXPECT_EQ(print({drive_ + "/NOTE.TXT"}), 0) << "the places they held are free again";
 }
 
 TEST_F(IpcServer, AnIdleConnectionIsClosed) {
