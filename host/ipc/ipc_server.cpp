@@ -22,6 +22,9 @@
 namespace {
 
 constexpr int16_t msg_print_reply = 101;
+// Answers not yet taken by the peer: past this, its requests are neither read nor handled
+// until it reads, so a peer that sends and never reads cannot make the server keep them all.
+constexpr size_t max_unsent = 16 * ipc_max_line;
 
 int64_t now_ms() {
   using namespace std::chrono;
@@ -222,7 +225,7 @@ void ipc_server::run() {
     int timeout = 1000;
     for (auto& c : conns) {
       short events = 0;
-      if (!c.pending && !c.closing) events |= POLLIN;
+      if (!c.pending && !c.closing && c.out.size() < max_unsent) events |= POLLIN;
       if (!c.out.empty()) events |= POLLOUT;
       fds.push_back({c.fd, events, 0});
       if (!c.pending) {
@@ -273,7 +276,7 @@ void ipc_server::run() {
         c.in.append(buf, static_cast<size_t>(n));
         c.last_ms = now;
       }
-      while (!c.pending && !c.closing) {
+      while (!c.pending && !c.closing && c.out.size() < max_unsent) {
         size_t nl = c.in.find('\n');
         if (nl == std::string::npos) {
           if (c.in.size() >= ipc_max_line) {

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -531,6 +533,57 @@ TEST_F(IpcServer, APeerThatLeavesWhileItsRequestIsPendingIsLetGo) {
   EXPECT_EQ(env_.unregistered(4).size(), 4u) << "the connections were kept";
   env_.reply = true;
   EXPECT_EQ(print({drive_ + "/NOTE.TXT"}), 0) << "the places they held are free again";
+}
+
+TEST_F(IpcServer, APeerThatDoesNotReadItsAnswersIsNotReadEither) {
+  // Requests answered at once pile up their answers when the peer never reads them; the
+  // server stops reading from it instead of keeping them all.
+  start();
+  int fd = connect_raw();
+  ASSERT_EQ(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
+  std::string chunk;
+  for (int i = 0; i < 1000; i++) chunk += "hello\n";
+  size_t sent = 0, at = 0;
+  bool stalled = false;
+  while (sent < (size_t(8) << 20)) {
+    ssize_t n = send(fd, chunk.data() + at, chunk.size() - at, MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+      at = (at + static_cast<size_t>(n)) % chunk.size();
+      continue;
+    }
+    ASSERT_TRUE(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) << std::strerror(errno);
+    pollfd p{fd, POLLOUT, 0};
+    if (poll(&p, 1, 500) == 0) {
+      stalled = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(stalled) << sent << " bytes were taken from a peer that reads nothing";
+  // Once the peer reads, every request is answered, in order.
+  ASSERT_EQ(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK), 0);
+  timeval limit{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  std::string answers;
+  std::thread reader([&] {
+    char buf[65536];
+    const std::string last = "ok C:\\NOTE.TXT\n";
+    for (;;) {
+      ssize_t n = recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      answers.append(buf, static_cast<size_t>(n));
+      if (answers.size() >= last.size() &&
+          answers.compare(answers.size() - last.size(), last.size(), last) == 0)
+        break;
+    }
+  });
+  send_all(fd, chunk.substr(at) + "where " + drive_ + "/NOTE.TXT\n");
+  reader.join();
+  size_t lines = (sent + chunk.size() - at) / 6;
+  const std::string refused = "error unknown request\n";
+  ASSERT_EQ(answers.size(), lines * refused.size() + std::strlen("ok C:\\NOTE.TXT\n"));
+  EXPECT_EQ(answers.compare(0, refused.size(), refused), 0);
+  close(fd);
 }
 
 TEST_F(IpcServer, AnIdleConnectionIsClosed) {
