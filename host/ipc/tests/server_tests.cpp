@@ -5,8 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -511,6 +509,38 @@ TEST_F(IpcServer, TooManyConnectionsAreTurnedAway) {
   close(c);
   close(a);
   close(b);
+}
+
+TEST_F(IpcServer, ARequestInPiecesIsOneRequest) {
+  start();
+  int fd = connect_raw();
+  const std::string line = "where " + drive_ + "/NOTE.TXT\n";
+  for (char c : line) send_all(fd, std::string(1, c));
+  EXPECT_EQ(read_line(fd), "ok C:\\NOTE.TXT\n");
+  // Two requests in one piece, the second cut in two.
+  const std::string two = "print 1 0 C:\\NOTE.TXT\nprint 2 0 C:\\DOCS\\LET";
+  send_all(fd, two);
+  EXPECT_EQ(read_line(fd), "queued\n");
+  send_all(fd, "TER.TXT\n");
+  EXPECT_EQ(read_line(fd), "queued\n");
+  close(fd);
+  env_.settle();
+  auto p = env_.prints();
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[1].name, "C:\\DOCS\\LETTER.TXT");
+  EXPECT_EQ(p[1].copies, 2);
+}
+
+TEST_F(IpcServer, APeerThatLeavesInTheMiddleOfALineAsksForNothing) {
+  start();
+  for (int i = 0; i < 10; i++) {
+    int fd = connect_raw();
+    send_all(fd, "print 1 1 C:\\NOTE.TXT");
+    close(fd);
+  }
+  EXPECT_EQ(print({drive_ + "/NOTE.TXT"}), 0) << "still served";
+  ASSERT_EQ(env_.prints().size(), 1u);
+  EXPECT_EQ(env_.prints()[0].delete_after, 0);
 }
 
 TEST_F(IpcServer, APeerThatLeavesWhileItsRequestIsPendingIsLetGo) {
