@@ -13,7 +13,8 @@
 //   - spl_start_job begins a job (an entry becomes entry 0, or another copy of it begins)
 //     and reads its first block at once;
 //   - job_loaded records what a refill read: a full block leaves the job printing, anything
-//     shorter (the end of the file, a failed read) marks the last block;
+//     shorter (the end of the file, a failed read) marks the last block, and so does the
+//     block that ends at 4 GiB, the most a 32-bit position reaches;
 //   - a step that prints the buffer's last byte leaves the job refill due or finished;
 //   - spl_end_job finishes a job at once: the file would not open (missing, or gone
 //     between two blocks), or "Delete Name" removed the entry in print.
@@ -40,6 +41,9 @@ constexpr int form_feed_tries = 8;
 void job_loaded(uint16_t n) {
   spool_job.remaining = n;
   if (n != spool_buffer_bytes) spool_job.at_end = 1;
+  // The position has 32 bits, as a file offset of the OS has: a file longer than 4 GiB ends
+  // at its 4 GiB-th byte, where the position would wrap round and start the file over.
+  if (static_cast<uint32_t>(spool_job.position + n) < spool_job.position) spool_job.at_end = 1;
   spool_job.position += n;
   spool_job.cursor = spool_buffer;
 }

@@ -142,6 +142,29 @@ TEST_F(RealHost, AFileThatGrowsOrGoesBetweenBlocks) {
   expect_empty();
 }
 
+TEST_F(RealHost, AFileLongerThanFourGibibytesEndsThereInsteadOfStartingOver) {
+  // A sparse file of 4 GiB and one block more, with its last block below 4 GiB and the
+  // block past it marked. The job is put where printing the first 4 GiB less one block
+  // would have brought it.
+  const uint64_t four_gib = uint64_t(1) << 32;
+  {
+    std::ofstream big(base_ + "/c/BIG.TXT", std::ios::binary);
+    big.seekp(static_cast<std::streamoff>(four_gib - 2048));
+    big << std::string(2048, 'Z') << std::string(2048, 'Q');
+  }
+  ASSERT_EQ(fs::file_size(base_ + "/c/BIG.TXT"), four_gib + 2048);
+  queue_name("C:\\BIG.TXT");
+  ASSERT_EQ(spool_job.remaining, 2048);
+  spool_job.position = static_cast<uint32_t>(four_gib - 2048);
+  spool_job.remaining = 0;
+  EXPECT_TRUE(print_all(5000)) << "the file was read on from offset 0";
+  std::string out = printed();
+  EXPECT_EQ(out.size(), 2049u);
+  EXPECT_TRUE(out == std::string(2048, 'Z') + "\f")
+      << "the last block below 4 GiB, then a form feed";
+  expect_empty();
+}
+
 TEST_F(RealHost, DeletingAfterPrintingStaysOnTheDrive) {
   make("TMP.TXT", "t");
   std::ofstream(base_ + "/outside/KEEP.TXT") << "keep";
