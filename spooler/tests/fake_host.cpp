@@ -18,6 +18,7 @@ std::vector<std::string> deleted;
 int open_handles;
 int opens;
 uint8_t drive;
+int failing_reads;
 
 std::string printed;
 std::deque<uint8_t> status_script;
@@ -79,6 +80,10 @@ void dos(cpu_regs& r) {
     case 0x3F: {  // read
       auto it = handles.find(r.bx);
       if (it == handles.end()) return fail(r, 6);
+      if (failing_reads > 0) {
+        failing_reads--;
+        return fail(r, 30);  // read fault
+      }
       uint32_t room = 0;
       auto* buffer = static_cast<char*>(far_resolve(r.ds, r.dx, &room));
       EXPECT_GE(room, r.cx) << "the read buffer is smaller than the count";
@@ -247,6 +252,7 @@ void reset() {
   open_handles = 0;
   opens = 0;
   drive = 2;
+  failing_reads = 0;
   printed.clear();
   status_script.clear();
   timeout_script.clear();

@@ -23,6 +23,7 @@ extern std::vector<std::string> deleted;          // names os_delete was given
 extern int open_handles;                          // handles open right now
 extern int opens;                                 // successful opens so far
 extern uint8_t drive;                             // current drive, 0 = A
+extern int failing_reads;                         // reads still to fail, with the carry set
 
 // ---- Printer 0 ------------------------------------------------------------------------
 extern std::string printed;

@@ -163,6 +163,34 @@ TEST_F(Panel, RefreshSendsMessage20ToItselfOnlyWhileTheWindowIsOpen) {
   EXPECT_EQ(m.words, (std::vector<int16_t>{20, 7, 0, 4, x, y, w, h}));
 }
 
+TEST_F(Panel, NothingIsRedrawnWhileTheWindowIsClosed) {
+  // Entries come and go in every way while the window is closed: not one message goes out
+  // but the replies to the requests.
+  fake::files["C:\\A.TXT"] = "a";
+  fake::files["C:\\B.TXT"] = "b";
+  fake::picker = [](char* path, char* name) {
+    std::strcpy(path, "C:\\*.*");
+    std::strcpy(name, "B.TXT");
+    return true;
+  };
+  for (int i = 0; i < 11; i++) queue_name("C:\\A.TXT");
+  spl_button(14);
+  spl_reply(5);
+  queue_name("C:\\FULL.TXT");  // dropped
+  spl_reply(5);
+  spool_tree[3].state = state_selected;
+  spool_tree[4].state = state_selected;
+  spl_button(15);
+  spool_tree[2].state = state_selected;
+  spl_button(15);
+  ASSERT_TRUE(print_all());
+  ASSERT_EQ(fake::sent.size(), 2u);
+  for (const auto& m : fake::sent) EXPECT_EQ(m.words[0], 101);
+  // The entry in print went before its first byte, with its form feed; eight A and the B.
+  EXPECT_EQ(fake::printed, std::string("\fa\fa\fa\fa\fa\fa\fa\fa\fb\f"));
+  expect_empty();
+}
+
 TEST_F(Panel, ChangesWithTheWindowOpenRedrawTheListAndTheButtonsThatChanged) {
   spool_wh = 4;
   queue_name("C:\\A.TXT");

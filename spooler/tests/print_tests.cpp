@@ -76,6 +76,7 @@ TEST_F(Printing, ExactBytesOfSmallFiles) {
     {"three copies of text",     "C:\\C.TXT", "AB\tC",      3, "AB      CAB      CAB      C\f"},
     {"three copies raw",         "C:\\C.XOL", "AB\tC",      3, "AB\tCAB\tCAB\tC"},
     {"exactly one block",        "C:\\B.TXT", block,        1, block + "\f"},
+    {"exactly two blocks",       "C:\\B.TXT", block + block, 1, block + block + "\f"},
     {"0 copies print one",       "C:\\Z.TXT", "Z",          0, "Z\f"},
   };
   // clang-format on
@@ -181,6 +182,26 @@ TEST_F(Printing, AFileThatDisappearsBetweenBlocksEndsWhereItWas) {
   std::string first = expand(contents.substr(0, 2048), column);
   EXPECT_EQ(fake::printed, first + "\f");
   expect_empty();
+}
+
+TEST_F(Printing, AReadThatFailsEndsTheFileWhereItWas) {
+  // The first block's read fails: nothing printed; a later block's: what came before stays.
+  for (int block : {0, 1}) {
+    SCOPED_TRACE(block);
+    SetUp();
+    const std::string contents = pattern(5000, 11);
+    fake::files["C:\\BAD.TXT"] = contents;
+    fake::failing_reads = block == 0 ? 1 : 0;
+    queue_name("C:\\BAD.TXT");
+    if (block == 1) fake::failing_reads = 1;
+    queue("C:\\NEXT.TXT", "next");
+    ASSERT_TRUE(print_all());
+    int column = 0;
+    std::string first = block == 0 ? "" : expand(contents.substr(0, 2048), column);
+    EXPECT_EQ(fake::printed, first + "\fnext\f");
+    EXPECT_EQ(fake::failing_reads, 0);
+    expect_empty();
+  }
 }
 
 TEST_F(Printing, AFileThatGrowsBetweenBlocksIsReadOnFromWhereItWas) {
