@@ -207,6 +207,10 @@ int ipc_print_main(int argc, char** argv, FILE* out, FILE* err, const std::strin
       std::fprintf(err, "desktrio-print: %s\n", why.c_str());
       return 1;
     }
+    if (a.kind != ipc_answer::ok && a.text != ipc_not_on_drives) {
+      std::fprintf(err, "desktrio-print: %s: %s\n", files[i].c_str(), a.text.c_str());
+      return 1;
+    }
     if (a.kind != ipc_answer::ok) {
       std::fprintf(err, "desktrio-print: %s is not on any of desktrio's drives%s\n",
                    files[i].c_str(), del ? " (and cannot be deleted through it)" : "");

@@ -22,6 +22,9 @@
 constexpr size_t ipc_max_line = 1024;
 // The spooler keeps names of up to 71 characters.
 constexpr size_t ipc_max_dos_name = 71;
+// The text of the error that answers "where" for a file on none of the drives; any other
+// error (too many connections, say) is about the request, not the file.
+constexpr const char* ipc_not_on_drives = "no file there on any of desktrio's drives";
 
 struct ipc_request {
   enum kind_t { where, print } kind = where;

@@ -181,7 +181,7 @@ void ipc_server::run() {
     if (!ipc_parse_request(line, &r, &why)) return error(c, why);
     if (r.kind == ipc_request::where) {
       std::optional<std::string> dos = opt.to_dos ? opt.to_dos(r.path) : std::nullopt;
-      if (!dos) return error(c, "no file there on any of desktrio's drives");
+      if (!dos) return error(c, ipc_not_on_drives);
       return answer(c, {ipc_answer::ok, *dos});
     }
     if (r.path.size() > ipc_max_dos_name) {

@@ -616,6 +616,25 @@ TEST_F(IpcServer, APeerThatDoesNotReadItsAnswersIsNotReadEither) {
   close(fd);
 }
 
+TEST_F(IpcServer, TurnedAwayTheClientSaysWhyAndBlamesNoFile) {
+  options_.max_connections = 1;
+  start();
+  int held = connect_raw();
+  send_all(held, "where " + drive_ + "/NOTE.TXT\n");
+  ASSERT_EQ(read_line(held), "ok C:\\NOTE.TXT\n");
+  for (int i = 0; i < 20; i++) {
+    std::string err;
+    EXPECT_EQ(print({drive_ + "/NOTE.TXT"}, nullptr, &err), 1);
+    EXPECT_EQ(err.find("not on any of desktrio's drives"), std::string::npos) << err;
+    // It reads the answer, or finds the connection closed before it could ask.
+    EXPECT_TRUE(err.find("too many connections") != std::string::npos ||
+                err.find("desktrio closed the connection") != std::string::npos)
+        << err;
+  }
+  close(held);
+  EXPECT_TRUE(env_.prints().empty());
+}
+
 TEST_F(IpcServer, AnIdleConnectionIsClosed) {
   options_.idle_timeout_ms = 50;
   start();
