@@ -154,4 +154,22 @@ TEST_F(IpcService, DeleteAfterPrintingAndAFullQueue) {
   EXPECT_TRUE(fs::exists(base_ + "/c/LAST.TXT"));
 }
 
+TEST_F(IpcService, CopiesReachTheQueueAsSixteenBitsUnsigned) {
+  make("A.TXT", "a");
+  printer_->set_state(printer_line::busy);
+  ASSERT_EQ(print({base_ + "/c/A.TXT", "--copies", "65535"}), 0);
+  ASSERT_EQ(print({base_ + "/c/A.TXT", "--copies", "32768"}), 0);
+  ASSERT_EQ(spool_count, 2);
+  EXPECT_EQ(spool_queue.copies[0], 65535);
+  EXPECT_EQ(spool_queue.copies[1], 32768);
+  EXPECT_EQ(spool_queue.delete_after[0], 0);
+  // Both go again without a byte printed but the form feed of the entry in print.
+  printer_->set_state(printer_line::ready);
+  spool_tree[2].state = state_selected;
+  spool_tree[3].state = state_selected;
+  spl_button(15);
+  EXPECT_EQ(spool_count, 0);
+  EXPECT_EQ(printed(), "\f");
+}
+
 }  // namespace
