@@ -70,14 +70,21 @@ TEST_F(CupsOpen, TheStartUpLineSaysWhichQueueAndItsState) {
   EXPECT_EQ(line_for("cups"), "error: printer 0: CUPS" + on +
                                   " has no default destination; name a queue with cups:QUEUE "
                                   "(lpstat -p lists them)");
+  // The server may take a moment to show a change of the queue to a new connection, so each
+  // line after a change is asked for until it says the new state (or the wait runs out).
+  std::string last;
+  auto says = [&](const std::string& name, const std::string& expected) {
+    bool ok = eventually([&] { return (last = line_for(name)) == expected; }, 10000);
+    return ok ? testing::AssertionSuccess() : testing::AssertionFailure() << "last said: " << last;
+  };
   ASSERT_EQ(server.run({"lpadmin", "-d", "Desk"}, &said), 0) << said;
-  EXPECT_EQ(line_for("cups"), "printer 0 prints to the default CUPS queue (Desk)" + on + "; ready");
+  EXPECT_TRUE(says("cups", "printer 0 prints to the default CUPS queue (Desk)" + on + "; ready"));
   ASSERT_EQ(server.run({"cupsdisable", "Desk"}, &said), 0) << said;
-  EXPECT_EQ(line_for("cups:Desk"), "printer 0 prints to the CUPS queue Desk" + on +
-                                       "; off line: the queue is stopped (paused)");
+  EXPECT_TRUE(says("cups:Desk", "printer 0 prints to the CUPS queue Desk" + on +
+                                    "; off line: the queue is stopped (paused)"));
   ASSERT_EQ(server.run({"cupsreject", "Desk"}, &said), 0) << said;
-  EXPECT_EQ(line_for("cups:Desk"), "printer 0 prints to the CUPS queue Desk" + on +
-                                       "; off line: the queue does not accept jobs (paused)");
+  EXPECT_TRUE(says("cups:Desk", "printer 0 prints to the CUPS queue Desk" + on +
+                                    "; off line: the queue does not accept jobs (paused)"));
   server.stop();
   // A server that is not there is a printer switched off, not a mistake on the command line.
   EXPECT_EQ(line_for("cups:Desk"), "printer 0 prints to the CUPS queue Desk" + on +
