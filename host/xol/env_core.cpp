@@ -100,6 +100,10 @@ void env_core::input_button(bool down, int x, int y) {
   raw_.push_back({down ? env_input_kind::button_down : env_input_kind::button_up, x, y, 0, shift_});
 }
 
+void env_core::input_button(bool down, int x, int y, uint16_t shift) {
+  raw_.push_back({down ? env_input_kind::button_down : env_input_kind::button_up, x, y, 0, shift});
+}
+
 void env_core::input_quit() { raw_.push_back({env_input_kind::quit, 0, 0, 0, 0}); }
 
 void env_core::feed_click(int x, int y, uint16_t shift) {

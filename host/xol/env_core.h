@@ -159,6 +159,8 @@ class env_core {
   void input_key(uint16_t key, uint16_t shift = 0);
   void input_move(int x, int y);
   void input_button(bool down, int x, int y);
+  // ... with the shift state of the moment (a shift-click).
+  void input_button(bool down, int x, int y, uint16_t shift);
   void input_quit();
   // A press and release at one point, with a shift state for the press.
   void feed_click(int x, int y, uint16_t shift = 0);
@@ -199,6 +201,10 @@ class env_core {
   // Paints the whole screen again: menu bar, desktop and frames, and message 20 for every
   // visible rectangle of every window (for a front end whose window was exposed).
   void redraw_all();
+  // A front end in character cells hears of every character drawn (see env_screen).
+  void set_glyph_observer(env_glyph_observer observer) {
+    screen_.set_glyph_observer(std::move(observer));
+  }
   // Sounds the bell (the OS's console bell comes here).
   void ring_bell();
 

@@ -179,6 +179,7 @@ void env_screen::dim(const env_rect& r, const env_rect& clip) {
 void env_screen::glyph(int x, int y, uint8_t ch, uint8_t fg, int bg, const env_rect& clip) {
   env_rect c = clip_to({x, y, env_font_w, env_font_h}, clip);
   if (c.empty()) return;
+  if (glyph_observer_) glyph_observer_(x, y, ch, fg, bg);
   const uint8_t* rows = env_glyph(ch);
   for (int py = c.y; py < c.bottom(); py++) {
     uint8_t bits = rows[py - y];

@@ -8,9 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "host/xol/env_geometry.h"
+
+// Told of every character drawn: where its cell lies (it may be clipped), the character,
+// and its colours (bg < 0: over what was there).
+using env_glyph_observer = std::function<void(int x, int y, uint8_t ch, uint8_t fg, int bg)>;
 
 struct env_rgb {
   uint8_t r, g, b;
@@ -51,6 +56,10 @@ class env_screen {
   // At most max_chars characters of a zero-terminated text.
   void text(int x, int y, const char* s, int max_chars, uint8_t fg, int bg, const env_rect& clip);
 
+  // A front end in character cells hears of the text drawn from now on, so that it can show
+  // text as text; the pixels stay the truth of what the screen shows.
+  void set_glyph_observer(env_glyph_observer observer) { glyph_observer_ = std::move(observer); }
+
   // Saving and restoring what lies under a menu or a dialog.
   std::vector<uint8_t> save(const env_rect& r) const;
   void restore(const env_rect& r, const std::vector<uint8_t>& saved);
@@ -68,4 +77,5 @@ class env_screen {
   std::vector<uint8_t> pixels_;
   env_rgb palette_[16];
   env_region dirty_;
+  env_glyph_observer glyph_observer_;
 };
