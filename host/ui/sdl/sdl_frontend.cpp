@@ -1,0 +1,262 @@
+#include "host/ui/sdl/sdl_frontend.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "host/xol/env_core.h"
+
+namespace {
+
+int64_t ticks_us() { return static_cast<int64_t>(SDL_GetTicks64()) * 1000; }
+
+bool env_set(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && v[0] != 0;
+}
+
+}  // namespace
+
+int sdl_fit_scale(int requested, int screen_w, int screen_h, int usable_w, int usable_h) {
+  if (requested > 0) return std::min(requested, sdl_max_scale);
+  return (2 * screen_w <= usable_w && 2 * screen_h <= usable_h) ? 2 : 1;
+}
+
+bool sdl_display_named() {
+  return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY") || env_set("SDL_VIDEODRIVER");
+}
+
+std::unique_ptr<sdl_frontend> sdl_frontend::open(int width, int height,
+                                                 const sdl_settings& settings, std::string& error) {
+  // The first click into the window also counts as a click on what lies under it.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The window's own framebuffer (shared memory with the X server), not a GPU texture: the
+  // pixels arrive exactly as drawn, and no OpenGL stack is loaded for a 640x400 screen.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A screen saver may come while desktrio sits idle, as with any other program.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  const char* no_display = "there is no display to open a window on (DISPLAY is not set)";
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = sdl_display_named() ? std::string("cannot open the display: ") + SDL_GetError()
+                                : no_display;
+    return nullptr;
+  }
+  // Without a display SDL falls back to drivers that show nothing to anybody; a window there
+  // would leave desktrio running where nobody can work it. Only a test asks for those.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && !env_set("SDL_VIDEODRIVER") &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+       std::strcmp(driver, "evdev") == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = no_display;
+    return nullptr;
+  }
+  std::unique_ptr<sdl_frontend> f(new sdl_frontend());
+  f->width_ = width;
+  f->height_ = height;
+  SDL_Rect usable{0, 0, width * 2, height * 2};
+  if (settings.scale <= 0 && SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    usable = {0, 0, width, height};
+  }
+  f->scale_ = sdl_fit_scale(settings.scale, width, height, usable.w, usable.h);
+  f->window_ =
+      SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       width * f->scale_, height * f->scale_, SDL_WINDOW_SHOWN);
+  if (f->window_ == nullptr) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  if (SDL_GetWindowSurface(f->window_) == nullptr) {
+    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return nullptr;
+  }
+  f->wake_event_ = SDL_RegisterEvents(1);
+  f->arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  f->busy_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+  if (f->arrow_ != nullptr) SDL_SetCursor(f->arrow_);
+  SDL_StartTextInput();
+  return f;
+}
+
+// The front end is SDL's only user in the program: all of SDL goes with it (its connection
+// to the session's message bus included).
+sdl_frontend::~sdl_frontend() {
+  bell_.close();
+  if (arrow_ != nullptr) SDL_FreeCursor(arrow_);
+  if (busy_ != nullptr) SDL_FreeCursor(busy_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+// Each pixel becomes a scale x scale square of its palette colour.
+void sdl_frontend::blit(const env_screen& screen, const env_rect& r, SDL_Surface* s) {
+  Uint32 colours[256];
+  const env_rgb* pal = screen.palette();
+  for (int i = 0; i < 256; i++) {
+    const env_rgb& c = pal[i & 15];
+    colours[i] = SDL_MapRGB(s->format, c.r, c.g, c.b);
+  }
+  const int k = scale_;
+  const int bpp = s->format->BytesPerPixel;
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  std::vector<Uint32> row(static_cast<size_t>(r.w) * k);
+  for (int y = r.y; y < r.bottom(); y++) {
+    const uint8_t* src = screen.pixels() + static_cast<size_t>(y) * screen.width() + r.x;
+    for (int x = 0; x < r.w; x++) {
+      std::fill_n(&row[static_cast<size_t>(x) * k], k, colours[src[x]]);
+    }
+    for (int dy = 0; dy < k; dy++) {
+      auto* dst = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y * k + dy) * s->pitch +
+                  static_cast<size_t>(r.x) * k * bpp;
+      if (bpp == 4) {
+        std::memcpy(dst, row.data(), row.size() * 4);
+      } else {
+        for (size_t i = 0; i < row.size(); i++) std::memcpy(dst + i * bpp, &row[i], bpp);
+      }
+    }
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+}
+
+void sdl_frontend::present(const env_screen& screen, const env_region& dirty) {
+  screen_ = &screen;
+  SDL_Surface* s = SDL_GetWindowSurface(window_);
+  if (s == nullptr) return;
+  std::vector<SDL_Rect> rects;
+  for (const env_rect& d : dirty) {
+    env_rect r = env_intersect(d, screen.bounds());
+    r = env_intersect(r, {0, 0, s->w / scale_, s->h / scale_});
+    if (r.empty()) continue;
+    blit(screen, r, s);
+    rects.push_back({r.x * scale_, r.y * scale_, r.w * scale_, r.h * scale_});
+  }
+  if (rects.empty()) return;
+  SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  presents_++;
+}
+
+// The window was uncovered or its surface renewed: everything again.
+void sdl_frontend::show_all() {
+  if (screen_ == nullptr) return;
+  env_region all{screen_->bounds()};
+  present(*screen_, all);
+}
+
+void sdl_frontend::pointer(int form, bool visible) {
+  int shown = !visible ? -1 : form == 2 ? 2 : 0;
+  if (shown == shown_pointer_) return;
+  shown_pointer_ = shown;
+  if (shown < 0) {
+    SDL_ShowCursor(SDL_DISABLE);
+    return;
+  }
+  SDL_Cursor* c = shown == 2 ? busy_ : arrow_;
+  if (c != nullptr) SDL_SetCursor(c);
+  SDL_ShowCursor(SDL_ENABLE);
+}
+
+void sdl_frontend::bell() { bell_.ring(ticks_us()); }
+
+void sdl_frontend::wake() {
+  SDL_Event ev{};
+  ev.type = wake_event_;
+  SDL_PushEvent(&ev);
+}
+
+// Pointer moves come in bursts; only the last of a run counts, and it goes before anything
+// else so that presses happen where the pointer is.
+void sdl_frontend::flush_move(env_core& core) {
+  if (!have_move_) return;
+  have_move_ = false;
+  core.input_move(move_x_, move_y_);
+}
+
+bool sdl_frontend::handle(env_core& core, const SDL_Event& ev) {
+  auto to_screen = [this](int wx, int wy, int* x, int* y) {
+    *x = std::clamp(wx / scale_, 0, width_ - 1);
+    *y = std::clamp(wy / scale_, 0, height_ - 1);
+  };
+  if (ev.type == wake_event_) return true;
+  switch (ev.type) {
+    case SDL_QUIT:
+      flush_move(core);
+      core.input_quit();
+      return true;
+    case SDL_WINDOWEVENT:
+      if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        SDL_UpdateWindowSurface(window_);
+      } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        show_all();
+      }
+      return false;
+    case SDL_MOUSEMOTION:
+      to_screen(ev.motion.x, ev.motion.y, &move_x_, &move_y_);
+      have_move_ = true;
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (ev.button.button != SDL_BUTTON_LEFT) return false;
+      int x = 0, y = 0;
+      to_screen(ev.button.x, ev.button.y, &x, &y);
+      have_move_ = false;
+      core.input_move(x, y);
+      core.input_button(ev.type == SDL_MOUSEBUTTONDOWN, x, y, sdl_shift_state(SDL_GetModState()));
+      return true;
+    }
+    case SDL_KEYDOWN: {
+      key_shift_ = sdl_shift_state(ev.key.keysym.mod);
+      uint16_t word = keys_.press(ev.key.keysym);
+      if (word == 0) return false;
+      flush_move(core);
+      core.input_key(word, sdl_shift_state(ev.key.keysym.mod));
+      return true;
+    }
+    case SDL_TEXTINPUT: {
+      std::vector<uint16_t> words = keys_.text(ev.text.text);
+      if (words.empty()) return false;
+      flush_move(core);
+      // The shift state of the press that typed the text.
+      for (uint16_t w : words) core.input_key(w, key_shift_);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void sdl_frontend::poll(env_core& core) {
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) handle(core, ev);
+  flush_move(core);
+}
+
+bool sdl_frontend::wait(env_core& core, int64_t deadline_us) {
+  host_clock& clock = core.clock();
+  for (;;) {
+    bool input = false;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) input = handle(core, ev) || input;
+    flush_move(core);
+    bell_.idle(ticks_us());
+    if (input) return true;
+
+    int64_t now = clock.now_us();
+    if (deadline_us != INT64_MAX && now >= deadline_us) return true;
+    int64_t wait_us = deadline_us == INT64_MAX ? INT64_MAX : deadline_us - now;
+    int64_t bell_at = bell_.next_deadline_us();
+    if (bell_at != INT64_MAX)
+      wait_us = std::min(wait_us, std::max<int64_t>(bell_at - ticks_us(), 0));
+    int timeout_ms = -1;
+    if (wait_us != INT64_MAX) {
+      timeout_ms = static_cast<int>(std::min<int64_t>((wait_us + 999) / 1000, INT_MAX));
+    }
+    int got = timeout_ms < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, timeout_ms);
+    if (got && handle(core, ev)) {
+      while (SDL_PollEvent(&ev)) handle(core, ev);
+      flush_move(core);
+      return true;
+    }
+  }
+}

@@ -1,0 +1,83 @@
+// The desktop in an SDL2 window: the environment's framebuffer scaled by a whole factor,
+// the pointer's forms, a person's keys and mouse, and the bell as a tone.
+//
+// Drawing goes straight into the window's surface (no renderer, no GPU): each changed
+// rectangle is converted through the palette and scaled by repeating pixels, so that what
+// the window shows is exactly the framebuffer, pixel for pixel. Idle, the front end sleeps
+// in SDL's event wait until input, the environment's deadline or a wake-up comes. Closing
+// the window is a request to quit, which the environment hands to the program.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/ui/sdl/sdl_bell.h"
+#include "host/ui/sdl/sdl_keys.h"
+#include "host/xol/env_frontend.h"
+
+struct sdl_settings {
+  int scale = 0;  // 0: chosen to fit the display (sdl_fit_scale)
+  std::string title = "desktrio";
+};
+
+constexpr int sdl_max_scale = 8;
+
+// The whole factor a screen of this size is shown at on a display whose usable area is this
+// big: the factor asked for, or with none asked for 2 when twice the screen fits and 1
+// otherwise.
+int sdl_fit_scale(int requested, int screen_w, int screen_h, int usable_w, int usable_h);
+
+// Whether SDL has a display to open a window on: an X or Wayland display is named, or SDL is
+// told which video driver to use (SDL_VIDEODRIVER, such as "dummy" for tests).
+bool sdl_display_named();
+
+class sdl_frontend final : public env_frontend {
+ public:
+  // Opens the window for a screen of this size. Null, with a one-line reason in error, when
+  // SDL cannot show one.
+  static std::unique_ptr<sdl_frontend> open(int width, int height, const sdl_settings& settings,
+                                            std::string& error);
+  ~sdl_frontend() override;
+  sdl_frontend(const sdl_frontend&) = delete;
+  sdl_frontend& operator=(const sdl_frontend&) = delete;
+
+  void present(const env_screen& screen, const env_region& dirty) override;
+  void pointer(int form, bool visible) override;
+  void bell() override;
+  void poll(env_core& core) override;
+  bool wait(env_core& core, int64_t deadline_us) override;
+  void wake() override;
+
+  int scale() const { return scale_; }
+  SDL_Window* window() const { return window_; }
+  const sdl_bell& tone() const { return bell_; }
+  int presents() const { return presents_; }
+  // What the pointer form shows now: 0 arrow, 2 busy, -1 hidden.
+  int shown_pointer() const { return shown_pointer_; }
+
+ private:
+  sdl_frontend() = default;
+
+  // Hands over one event; true when it was input (or a wake-up) that ends a wait.
+  bool handle(env_core& core, const SDL_Event& ev);
+  void flush_move(env_core& core);
+  void blit(const env_screen& screen, const env_rect& r, SDL_Surface* surface);
+  void show_all();
+
+  SDL_Window* window_ = nullptr;
+  int width_ = 0, height_ = 0, scale_ = 1;
+  Uint32 wake_event_ = 0;
+  const env_screen* screen_ = nullptr;  // the last screen presented, for exposures
+  SDL_Cursor* arrow_ = nullptr;
+  SDL_Cursor* busy_ = nullptr;
+  int shown_pointer_ = 0;
+  sdl_key_reader keys_;
+  uint16_t key_shift_ = 0;
+  sdl_bell bell_;
+  bool have_move_ = false;
+  int move_x_ = 0, move_y_ = 0;
+  int presents_ = 0;
+};
