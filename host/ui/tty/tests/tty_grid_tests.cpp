@@ -1,0 +1,165 @@
+// The grid of character cells, on screens drawn with the environment's own primitives.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/ui/tty/tty_grid.h"
+#include "host/xol/env_screen.h"
+
+namespace {
+
+class GridTest : public ::testing::Test {
+ protected:
+  GridTest() : screen(640, 400, 4), grid(640, 400) {
+    screen.set_glyph_observer(
+        [this](int x, int y, uint8_t ch, uint8_t, int) { grid.glyph_drawn(x, y, ch); });
+    screen.fill(screen.bounds(), screen.white(), screen.bounds());
+  }
+  void update() {
+    for (const env_rect& r : screen.dirty()) grid.update(screen, r);
+    screen.clear_dirty();
+  }
+  std::string row(int r, int from, int to) { return grid.row_text(r).substr(from, to - from); }
+
+  env_screen screen;
+  tty_grid grid;
+  const env_rect all = {0, 0, 640, 400};
+};
+
+TEST_F(GridTest, TextShowsInTheCellsNearestItsCharactersWithItsColours) {
+  // 3 pixels right of and 6 below the grid: still the cells of column 2, row 1.
+  screen.text(19, 22, "Hello", 80, screen.colour(4), screen.colour(6), all);
+  update();
+  EXPECT_EQ(row(1, 2, 7), "Hello");
+  const tty_cell& h = grid.at(2, 1);
+  EXPECT_EQ(h.code, 'H');
+  EXPECT_EQ(h.fg, screen.colour(4));
+  EXPECT_EQ(h.bg, screen.colour(6));
+  EXPECT_FALSE(h.dim);
+}
+
+TEST_F(GridTest, TextCoveredGoesAndComesBackWhenWhatCoveredItIsTakenAway) {
+  screen.text(80, 64, "Under", 80, screen.black(), screen.white(), all);
+  update();
+  ASSERT_EQ(row(4, 10, 15), "Under");
+  // A menu over its middle, with text of its own, then the pixels put back.
+  env_rect menu{88, 56, 24, 32};
+  std::vector<uint8_t> saved = screen.save(menu);
+  screen.fill(menu, screen.white(), all);
+  screen.text(88, 64, "Top", 3, screen.black(), screen.white(), all);
+  update();
+  EXPECT_EQ(row(4, 10, 15), "UTopr");
+  screen.restore(menu, saved);
+  update();
+  EXPECT_EQ(row(4, 10, 15), "Under");
+  // Filled over: nothing of it is left.
+  screen.fill({80, 64, 40, 16}, screen.colour(4), all);
+  update();
+  EXPECT_EQ(row(4, 10, 15), "     ");
+  EXPECT_EQ(grid.at(12, 4).bg, screen.colour(4));
+}
+
+TEST_F(GridTest, SelectedTextIsTextInTheOppositeColours) {
+  screen.text(160, 160, "OK", 2, screen.black(), screen.white(), all);
+  screen.invert({156, 158, 24, 20}, all);
+  update();
+  EXPECT_EQ(row(10, 20, 22), "OK");
+  EXPECT_EQ(grid.at(20, 10).fg, screen.white());
+  EXPECT_EQ(grid.at(20, 10).bg, screen.black());
+}
+
+TEST_F(GridTest, DimmedTextIsTextShownDim) {
+  screen.text(240, 96, "Delete", 6, screen.black(), screen.white(), all);
+  screen.dim({236, 94, 56, 20}, all);
+  update();
+  EXPECT_EQ(row(6, 30, 36), "Delete");
+  EXPECT_TRUE(grid.at(30, 6).dim);
+}
+
+TEST_F(GridTest, AFrameIsLineArtWithItsCorners) {
+  // Its lines through the middle of the cells of columns 10 to 20, rows 5 to 9.
+  screen.frame({84, 88, 81, 64}, 1, screen.black(), all);
+  update();
+  EXPECT_EQ(grid.at(10, 5).code, tty_line | tty_arm_right | tty_arm_down);
+  EXPECT_EQ(grid.at(15, 5).code, tty_line | tty_arm_left | tty_arm_right);
+  EXPECT_EQ(grid.at(20, 5).code, tty_line | tty_arm_left | tty_arm_down);
+  EXPECT_EQ(grid.at(10, 7).code, tty_line | tty_arm_up | tty_arm_down);
+  EXPECT_EQ(grid.at(10, 9).code, tty_line | tty_arm_right | tty_arm_up);
+  EXPECT_EQ(grid.at(20, 9).code, tty_line | tty_arm_left | tty_arm_up);
+  EXPECT_EQ(row(7, 10, 21), "|         |");
+  EXPECT_EQ(grid.at(10, 5).fg, screen.black());
+}
+
+TEST_F(GridTest, FinePatternsAreShades) {
+  screen.fill_pattern({0, 0, 320, 400}, 4, screen.colour(3), screen.white(), all);  // half
+  screen.fill_pattern({320, 0, 320, 400}, 3, screen.black(), screen.white(), all);  // a quarter
+  update();
+  EXPECT_EQ(grid.at(5, 10).code, tty_shade | 2);
+  EXPECT_EQ(grid.at(5, 10).fg, screen.colour(3));
+  EXPECT_EQ(grid.at(5, 10).bg, screen.white());
+  EXPECT_EQ(grid.at(60, 10).code, tty_shade | 1);
+}
+
+// A calculator's key in a window whose work area lies off the screen's grid: a white box
+// two cells wide and a little over one high, framed, with its digit in the middle, on a blue
+// panel.
+class KeyTest : public GridTest {
+ protected:
+  void draw_panel() {
+    screen.fill(panel, screen.colour(4), all);
+    screen.fill(key, screen.white(), all);
+    screen.frame(key, 1, screen.black(), all);
+    screen.glyph(key.x + 4, key.y + 1, '7', screen.black(), -1, all);
+  }
+  const env_point origin{241, 86};
+  const env_rect panel{241, 86, 152, 112};
+  const env_rect key{241 + 48, 86 + 32, 16, 19};
+};
+
+TEST_F(KeyTest, OnItsWindowsGridAKeyIsItsColourAndItsDigit) {
+  grid.set_layers({{panel, origin}});
+  draw_panel();
+  update();
+  // The key's cells: 36 and 37 of row 7; the digit in the second, the first white.
+  EXPECT_EQ(grid.at(37, 7).code, '7');
+  EXPECT_EQ(grid.at(37, 7).bg, screen.white());
+  EXPECT_EQ(grid.at(36, 7), (tty_cell{' ', screen.black(), screen.white()}))
+      << "the key's frame is left to its colour";
+  // The row below: the frame's last pixels and the panel: the panel.
+  EXPECT_EQ(grid.at(36, 8).code, ' ');
+  EXPECT_EQ(grid.at(36, 8).bg, screen.colour(4));
+  EXPECT_EQ(grid.at(35, 7).bg, screen.colour(4));
+}
+
+TEST_F(KeyTest, TheSameKeyReadOnTheScreensGridFallsApart) {
+  draw_panel();
+  update();
+  // Without the window's grid the key straddles cells: no cell holds it whole, and what
+  // shows is not its clean colour. This is why each window is read on its own grid.
+  bool clean = grid.at(36, 7).code == ' ' && grid.at(36, 7).bg == screen.white();
+  EXPECT_FALSE(clean);
+}
+
+TEST_F(GridTest, AWindowsCloseBoxShowsAsOne) {
+  env_rect outer{240, 66, 154, 229};
+  env_rect box{241, 67, 18, 18};
+  screen.frame(outer, 1, screen.black(), all);
+  screen.fill(box, screen.white(), all);
+  screen.frame({box.x + 4, box.y + 4, 10, 10}, 1, screen.black(), all);
+  grid.set_layers({{outer, {241, 86}, {box.x + 9, box.y + 9}}});
+  update();
+  EXPECT_EQ(grid.at(31, 4).code, tty_close_box) << grid.row_text(4);
+  // Covered, it is not shown.
+  screen.fill(box, screen.colour(4), all);
+  update();
+  EXPECT_NE(grid.at(31, 4).code, tty_close_box);
+}
+
+TEST_F(GridTest, APointOfACellIsTheMiddleOfWhatItShows) {
+  EXPECT_EQ(grid.cell_centre(0, 0), (env_point{4, 8}));
+  EXPECT_EQ(grid.cell_centre(79, 24), (env_point{636, 392}));
+  grid.set_layers({{{240, 66, 154, 229}, {241, 86}}});
+  EXPECT_EQ(grid.cell_centre(36, 7), (env_point{293, 126}));
+}
+
+}  // namespace

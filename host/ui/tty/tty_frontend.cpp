@@ -1,0 +1,434 @@
+#include "host/ui/tty/tty_frontend.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/ui/tty/tty_keys.h"
+#include "host/ui/tty/tty_paint.h"
+#include "host/xol/env_core.h"
+
+namespace {
+
+// The terminal in use, for the exit handler and the signal handler.
+SCREEN* active_screen = nullptr;
+// While curses has the terminal, what the program writes on standard error goes to a file
+// instead (it would land in the middle of the desktop), and is shown once the terminal is
+// given back.
+int saved_stderr = -1;
+FILE* held_stderr = nullptr;
+
+void hold_stderr() {
+  held_stderr = std::tmpfile();
+  if (held_stderr == nullptr) return;
+  std::fflush(stderr);
+  saved_stderr = dup(STDERR_FILENO);
+  if (saved_stderr < 0 || dup2(fileno(held_stderr), STDERR_FILENO) < 0) {
+    std::fclose(held_stderr);
+    held_stderr = nullptr;
+  }
+}
+
+void release_stderr() {
+  if (held_stderr == nullptr) return;
+  std::fflush(stderr);
+  dup2(saved_stderr, STDERR_FILENO);
+  close(saved_stderr);
+  std::rewind(held_stderr);
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, held_stderr)) > 0) {
+    ssize_t ignored = write(STDERR_FILENO, buf, n);
+    static_cast<void>(ignored);
+  }
+  std::fclose(held_stderr);
+  held_stderr = nullptr;
+}
+std::atomic<int> signal_wake_fd{-1};
+volatile sig_atomic_t quit_signalled = 0;
+
+// Button-event mouse tracking: presses, releases and moves while a button is held.
+constexpr const char* mouse_drag_on = "\033[?1002h";
+constexpr const char* mouse_drag_off = "\033[?1002l";
+// The keypad sends digits, not the codes of its application mode.
+constexpr const char* keypad_numeric = "\033>";
+
+void restore_terminal() {
+  if (active_screen == nullptr) return;
+  std::fputs(mouse_drag_off, stdout);
+  std::fflush(stdout);
+  endwin();
+  delscreen(active_screen);
+  active_screen = nullptr;
+  release_stderr();
+}
+
+void on_quit_signal(int) {
+  quit_signalled = 1;
+  int fd = signal_wake_fd.load();
+  if (fd >= 0) {
+    char c = 'q';
+    ssize_t ignored = write(fd, &c, 1);
+    static_cast<void>(ignored);
+  }
+}
+
+constexpr uint16_t shift_of(mmask_t state) {
+  return static_cast<uint16_t>(((state & BUTTON_SHIFT) ? 2 : 0) | ((state & BUTTON_CTRL) ? 4 : 0) |
+                               ((state & BUTTON_ALT) ? 8 : 0));
+}
+
+}  // namespace
+
+tty_frontend::tty_frontend(env_core& core)
+    : core_(core), grid_(core.screen().width(), core.screen().height()) {
+  drawn_.resize(static_cast<size_t>(grid_.cols()) * grid_.rows());
+  drawn_valid_.assign(drawn_.size(), false);
+  pairs_.assign(256, 0);
+}
+
+std::unique_ptr<tty_frontend> tty_frontend::open(env_core& core, std::string& error) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    error = "the terminal front end needs a terminal on standard input and output";
+    return nullptr;
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || term[0] == 0) {
+    error = "TERM is not set, so the terminal's kind is unknown";
+    return nullptr;
+  }
+  // Only the character type: numbers and everything else keep the C locale's forms.
+  std::setlocale(LC_CTYPE, "");
+  set_escdelay(25);
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    error = std::string("cannot use the terminal '") + term + "'";
+    return nullptr;
+  }
+  active_screen = screen;
+  std::atexit(restore_terminal);
+  hold_stderr();
+
+  std::unique_ptr<tty_frontend> f(new tty_frontend(core));
+  f->utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  cbreak();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  curs_set(0);
+  const char* no_colour = std::getenv("NO_COLOR");
+  if (has_colors() && (no_colour == nullptr || no_colour[0] == 0)) {
+    start_color();
+    if (COLORS >= 8) f->colours_ = COLORS >= 16 ? 16 : 8;
+  }
+  mouseinterval(0);
+  mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | REPORT_MOUSE_POSITION, nullptr);
+  std::fputs(mouse_drag_on, stdout);
+  std::fputs(keypad_numeric, stdout);
+  std::fflush(stdout);
+
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    error = "cannot make a pipe to wake the terminal front end";
+    return nullptr;
+  }
+  f->wake_read_ = fds[0];
+  f->wake_write_ = fds[1];
+  signal_wake_fd = fds[1];
+  struct sigaction sa {};
+  sa.sa_handler = on_quit_signal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+
+  // Text drawn from now on is told to the grid; everything is drawn again so that it is.
+  tty_grid* grid = &f->grid_;
+  core.set_glyph_observer(
+      [grid](int x, int y, uint8_t ch, uint8_t, int) { grid->glyph_drawn(x, y, ch); });
+  core.redraw_all();
+  return f;
+}
+
+tty_frontend::~tty_frontend() {
+  core_.set_glyph_observer(nullptr);
+  signal_wake_fd = -1;
+  if (wake_read_ >= 0) close(wake_read_);
+  if (wake_write_ >= 0) close(wake_write_);
+  restore_terminal();
+}
+
+bool tty_frontend::fits() const { return COLS >= grid_.cols() && LINES >= grid_.rows(); }
+
+void tty_frontend::present(const env_screen& screen, const env_region& dirty) {
+  screen_ = &screen;
+  if (grid_.set_layers(tty_layers_of(core_))) {
+    grid_.update_all(screen);
+  } else {
+    for (const env_rect& r : dirty) grid_.update(screen, r);
+  }
+  paint();
+}
+
+short tty_frontend::pair_for(int fg, int bg) {
+  short& p = pairs_[static_cast<size_t>(fg * 16 + bg)];
+  if (p == 0) {
+    if (next_pair_ >= COLOR_PAIRS) return 0;  // no more: the terminal's own colours
+    p = next_pair_++;
+    init_pair(p, static_cast<short>(fg), static_cast<short>(bg));
+  }
+  return p;
+}
+
+void tty_frontend::paint_cell(int col, int row, const tty_cell& cell) {
+  const env_rgb* palette = screen_->palette();
+  const env_rgb& fg = palette[cell.fg & 15];
+  const env_rgb& bg = palette[cell.bg & 15];
+  attr_t attrs = cell.dim ? A_DIM : A_NORMAL;
+  short pair = 0;
+  if (colours_ > 0) {
+    pair = pair_for(tty_terminal_colour(fg, colours_), tty_terminal_colour(bg, colours_));
+  } else if (!tty_light(bg)) {
+    attrs |= A_REVERSE;
+  }
+  const int y = origin_row_ + row, x = origin_col_ + col;
+  if (utf8_) {
+    wchar_t text[2] = {static_cast<wchar_t>(tty_unicode(cell)), 0};
+    cchar_t cc;
+    setcchar(&cc, text, attrs, pair, nullptr);
+    mvadd_wch(y, x, &cc);
+    return;
+  }
+  attr_set(attrs, pair, nullptr);
+  chtype ch = static_cast<unsigned char>(tty_ascii(cell));
+  if (ch == 0) {
+    switch (cell.code & tty_kind_mask) {
+      case tty_line: {
+        // clang-format off
+        static const chtype by_arms[16] = {
+          ' ',        ACS_VLINE,    ACS_VLINE,    ACS_VLINE,
+          ACS_HLINE,  ACS_LRCORNER, ACS_URCORNER, ACS_RTEE,
+          ACS_HLINE,  ACS_LLCORNER, ACS_ULCORNER, ACS_LTEE,
+          ACS_HLINE,  ACS_BTEE,     ACS_TTEE,     ACS_PLUS,
+        };
+        // clang-format on
+        ch = by_arms[cell.code & 15];
+        break;
+      }
+      case tty_shade:
+        ch = ACS_CKBOARD;
+        break;
+      default:
+        ch = 'x';  // the close box
+        break;
+    }
+  }
+  mvaddch(y, x, ch);
+}
+
+void tty_frontend::paint() {
+  if (screen_ == nullptr) return;
+  if (!fits()) {
+    if (!told_too_small_) {
+      attr_set(A_NORMAL, 0, nullptr);
+      erase();
+      char text[200];
+      std::snprintf(text, sizeof text,
+                    "desktrio needs a terminal of at least %dx%d characters; this one is %dx%d. "
+                    "Make it larger, or press Ctrl-C to quit.",
+                    grid_.cols(), grid_.rows(), COLS, LINES);
+      // Broken at blanks into lines as wide as the terminal.
+      int row = 0;
+      const char* at = text;
+      while (*at != 0 && row < LINES) {
+        int len = static_cast<int>(std::strlen(at));
+        int take = std::min(len, std::max(1, COLS));
+        if (take < len) {
+          int blank = take;
+          while (blank > 0 && at[blank] != ' ') blank--;
+          if (blank > 0) take = blank;
+        }
+        mvaddnstr(row++, 0, at, take);
+        at += take;
+        while (*at == ' ') at++;
+      }
+      told_too_small_ = true;
+      drawn_valid_.assign(drawn_.size(), false);
+      refresh();
+    }
+    return;
+  }
+  if (told_too_small_) {
+    told_too_small_ = false;
+    attr_set(A_NORMAL, 0, nullptr);
+    erase();
+  }
+  origin_col_ = (COLS - grid_.cols()) / 2;
+  origin_row_ = (LINES - grid_.rows()) / 2;
+  for (int row = 0; row < grid_.rows(); row++) {
+    for (int col = 0; col < grid_.cols(); col++) {
+      size_t i = static_cast<size_t>(row) * grid_.cols() + col;
+      const tty_cell& cell = grid_.at(col, row);
+      if (drawn_valid_[i] && drawn_[i] == cell) continue;
+      paint_cell(col, row, cell);
+      drawn_[i] = cell;
+      drawn_valid_[i] = true;
+    }
+  }
+  refresh();
+}
+
+void tty_frontend::bell() { beep(); }
+
+void tty_frontend::wake() {
+  if (wake_write_ < 0) return;
+  char c = 'w';
+  ssize_t ignored = write(wake_write_, &c, 1);
+  static_cast<void>(ignored);
+}
+
+void tty_frontend::click(env_core& core, int x, int y) {
+  core.input_move(x, y);
+  core.input_button(true, x, y, 0);
+  core.input_button(false, x, y, 0);
+}
+
+bool tty_frontend::menu_key(env_core& core, bool is_code, uint32_t value) {
+  // The menu may have closed by other means (a click, a choice): then the keys are the
+  // accessory's again.
+  if (kbd_menu_ >= 0 && !core.modal_active() && core.raw_input_pending() == 0) kbd_menu_ = -1;
+  const bool f10 = is_code && value == static_cast<uint32_t>(KEY_F(10));
+  std::vector<env_menu_info> menus = core.menus();
+  if (menus.empty()) return false;
+  auto open_menu = [&](int m) {
+    const env_rect& t = menus[static_cast<size_t>(m)].title_rect;
+    click(core, t.x + t.w / 2, t.y + t.h / 2);
+    kbd_menu_ = m;
+    kbd_entry_ = -1;
+  };
+  if (kbd_menu_ < 0) {
+    // In an alert or the file picker, F10 is just a key.
+    if (!f10 || core.modal_active()) return false;
+    open_menu(0);
+    return true;
+  }
+  const env_menu_info& m = menus[static_cast<size_t>(kbd_menu_)];
+  const int entries = static_cast<int>(m.entries.size());
+  const int count = static_cast<int>(menus.size());
+  if (f10 || (!is_code && value == 0x1B)) {
+    core.input_key(0x011B, 0);  // the menu closes on Escape
+    kbd_menu_ = -1;
+  } else if (is_code && (value == KEY_LEFT || value == KEY_RIGHT)) {
+    open_menu((kbd_menu_ + (value == KEY_LEFT ? count - 1 : 1)) % count);
+  } else if (is_code && (value == KEY_UP || value == KEY_DOWN) && entries > 0) {
+    if (kbd_entry_ < 0) {
+      kbd_entry_ = value == KEY_UP ? entries - 1 : 0;
+    } else {
+      kbd_entry_ = (kbd_entry_ + (value == KEY_UP ? entries - 1 : 1)) % entries;
+    }
+    const env_rect& r = m.entry_rects[static_cast<size_t>(kbd_entry_)];
+    core.input_move(r.x + r.w / 2, r.y + r.h / 2);
+  } else if ((is_code && value == KEY_ENTER) ||
+             (!is_code && (value == '\r' || value == '\n' || value == ' '))) {
+    if (kbd_entry_ >= 0) {
+      const env_rect& r = m.entry_rects[static_cast<size_t>(kbd_entry_)];
+      click(core, r.x + r.w / 2, r.y + r.h / 2);
+      kbd_menu_ = -1;
+    }
+  }
+  return true;  // while the menu is open, other keys do nothing
+}
+
+void tty_frontend::key(env_core& core, bool is_code, uint32_t value) {
+  if (is_code && value == KEY_RESIZE) {
+    told_too_small_ = false;
+    drawn_valid_.assign(drawn_.size(), false);
+    attr_set(A_NORMAL, 0, nullptr);
+    erase();
+    paint();
+    return;
+  }
+  if (is_code && value == KEY_MOUSE) return mouse(core);
+  if (!fits()) return;  // nothing shows where a key would go
+  if (menu_key(core, is_code, value)) return;
+  tty_key k = tty_key_of(is_code, value);
+  if (k.word != 0) core.input_key(k.word, k.shift);
+}
+
+void tty_frontend::mouse(env_core& core) {
+  MEVENT ev;
+  while (getmouse(&ev) == OK) {
+    if (!fits()) continue;
+    kbd_menu_ = -1;  // the mouse takes over from the keyboard's menu
+    int col = std::clamp(ev.x - origin_col_, 0, grid_.cols() - 1);
+    int row = std::clamp(ev.y - origin_row_, 0, grid_.rows() - 1);
+    env_point p = grid_.cell_centre(col, row);
+    uint16_t shift = shift_of(ev.bstate);
+    if (ev.bstate & BUTTON1_PRESSED) {
+      core.input_move(p.x, p.y);
+      core.input_button(true, p.x, p.y, shift);
+    } else if (ev.bstate & BUTTON1_RELEASED) {
+      core.input_move(p.x, p.y);
+      core.input_button(false, p.x, p.y, shift);
+    } else {
+      core.input_move(p.x, p.y);
+    }
+  }
+}
+
+bool tty_frontend::read_input(env_core& core) {
+  bool any = false;
+  for (;;) {
+    wint_t ch = 0;
+    int r = get_wch(&ch);
+    if (r == ERR) break;
+    size_t before = core.raw_input_pending();
+    key(core, r == KEY_CODE_YES, static_cast<uint32_t>(ch));
+    any = any || core.raw_input_pending() != before;
+  }
+  if (quit_signalled) {
+    quit_signalled = 0;
+    core.input_quit();
+    any = true;
+  }
+  return any;
+}
+
+void tty_frontend::poll(env_core& core) { read_input(core); }
+
+bool tty_frontend::wait(env_core& core, int64_t deadline_us) {
+  host_clock& clock = core.clock();
+  for (;;) {
+    if (read_input(core)) return true;
+    int64_t now = clock.now_us();
+    if (deadline_us != INT64_MAX && now >= deadline_us) return true;
+    int timeout_ms = -1;
+    if (deadline_us != INT64_MAX) {
+      timeout_ms = static_cast<int>(std::min<int64_t>((deadline_us - now + 999) / 1000, INT_MAX));
+    }
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_read_, POLLIN, 0}};
+    int n = ::poll(fds, 2, timeout_ms);
+    if (n > 0 && (fds[1].revents & POLLIN)) {
+      char buf[64];
+      while (read(wake_read_, buf, sizeof buf) > 0) {
+      }
+      read_input(core);
+      return true;
+    }
+    if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR))) {
+      // The terminal went away: nobody is left to work the desktop.
+      core.input_quit();
+      return true;
+    }
+  }
+}

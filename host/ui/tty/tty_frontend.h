@@ -1,0 +1,72 @@
+// The desktop in a terminal, through ncurses: for a machine without a display.
+//
+// The screen is shown as a grid of character cells (tty_grid), one terminal cell for each
+// 8x16 cell of the screen, in the terminal's 16 colours where it has them (8 where it has
+// only those), and in black and white otherwise: paper as the terminal's own background,
+// dark areas in reverse video. A terminal smaller than the screen shows a line saying so
+// until it is made larger; a larger one shows the screen in its middle.
+//
+// The mouse works through the terminal's mouse reporting: a click goes to the middle of the
+// cell clicked, a drag follows the cells. Keys become PC key words (tty_keys). F10 opens
+// the menu bar without a mouse: Left and Right go from menu to menu, Up and Down through the
+// entries, Return chooses, Escape or F10 again closes it. The bell is the terminal's bell.
+// Ctrl-C (or a hang-up or termination signal) quits as "Quit" does. What the program says on
+// standard error meanwhile is held back and shown when the terminal is given back.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/ui/tty/tty_grid.h"
+#include "host/xol/env_frontend.h"
+
+class env_core;
+
+class tty_frontend final : public env_frontend {
+ public:
+  // Takes over the terminal on standard input and output. Null, with a one-line reason in
+  // error, when they are not a terminal curses can use.
+  static std::unique_ptr<tty_frontend> open(env_core& core, std::string& error);
+  ~tty_frontend() override;
+  tty_frontend(const tty_frontend&) = delete;
+  tty_frontend& operator=(const tty_frontend&) = delete;
+
+  void present(const env_screen& screen, const env_region& dirty) override;
+  void bell() override;
+  void poll(env_core& core) override;
+  bool wait(env_core& core, int64_t deadline_us) override;
+  void wake() override;
+
+  const tty_grid& grid() const { return grid_; }
+
+ private:
+  explicit tty_frontend(env_core& core);
+
+  // Reads whatever input the terminal has; true when any of it went to the environment.
+  bool read_input(env_core& core);
+  void key(env_core& core, bool is_code, uint32_t value);
+  void mouse(env_core& core);
+  // The keyboard's way through the menu bar; true when the key was taken for it.
+  bool menu_key(env_core& core, bool is_code, uint32_t value);
+  void click(env_core& core, int x, int y);
+  bool fits() const;
+  void paint();
+  void paint_cell(int col, int row, const tty_cell& cell);
+  short pair_for(int fg, int bg);
+
+  env_core& core_;
+  const env_screen* screen_ = nullptr;
+  tty_grid grid_;
+  std::vector<tty_cell> drawn_;
+  std::vector<bool> drawn_valid_;
+  bool told_too_small_ = false;
+  int origin_col_ = 0, origin_row_ = 0;
+  bool utf8_ = false;
+  int colours_ = 0;           // 0: black and white
+  std::vector<short> pairs_;  // by terminal fg * 16 + bg; 0 not yet made
+  short next_pair_ = 1;
+  int wake_read_ = -1, wake_write_ = -1;
+  int kbd_menu_ = -1, kbd_entry_ = -1;  // the menu opened by F10, and its chosen entry
+};

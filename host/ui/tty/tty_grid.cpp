@@ -1,0 +1,426 @@
+#include "host/ui/tty/tty_grid.h"
+
+#include <algorithm>
+
+#include "host/xol/env_core.h"
+#include "host/xol/env_font.h"
+
+namespace {
+
+// A character's box may lie up to half a cell off its cell's and still belong to it.
+int cell_of(int pos, int size) {
+  int p = pos + size / 2;
+  return p >= 0 ? p / size : -1;
+}
+
+// How far a layer's grid lies off the screen's: -size/2 to size/2 - 1 pixels.
+int grid_offset(int origin, int size) {
+  int o = ((origin % size) + size) % size;
+  return o >= size / 2 ? o - size : o;
+}
+
+// Pixels beside a character's strokes that may differ from its background while it still
+// reads as that character: a frame's column along its box.
+constexpr int glyph_tolerance = 16;
+
+constexpr int w = tty_grid::cell_w, h = tty_grid::cell_h;
+
+// The pixels of one cell's box (known: on the screen), with the strokes of the characters
+// shown beside it taken away.
+struct cell_pixels {
+  bool known[h][w];
+  uint8_t px[h][w];
+  int counts[256];
+  int total;
+};
+
+}  // namespace
+
+tty_grid::tty_grid(int screen_w, int screen_h)
+    : cols_(std::max(1, screen_w / cell_w)),
+      rows_(std::max(1, screen_h / cell_h)),
+      cells_(static_cast<size_t>(cols_) * rows_),
+      notes_(cells_.size()),
+      shown_(cells_.size()) {}
+
+std::vector<tty_layer> tty_layers_of(const env_core& core) {
+  std::vector<tty_layer> out;
+  for (const env_window_info& win : core.windows()) {
+    env_point close = core.close_box_point(win.handle);
+    if (close == env_point{0, 0}) close = {-1, -1};  // none
+    out.push_back({win.outer, {win.work.x, win.work.y}, close});
+  }
+  return out;
+}
+
+bool tty_grid::set_layers(std::vector<tty_layer> layers) {
+  if (layers == layers_) return false;
+  layers_ = std::move(layers);
+  return true;
+}
+
+env_point tty_grid::cell_box(int col, int row, const tty_layer** layer) const {
+  int x = col * cell_w, y = row * cell_h;
+  for (const tty_layer& l : layers_) {
+    env_point box{x + grid_offset(l.origin.x, cell_w), y + grid_offset(l.origin.y, cell_h)};
+    if (env_meets({box.x, box.y, cell_w, cell_h}, l.area)) {
+      *layer = &l;
+      return box;
+    }
+  }
+  *layer = nullptr;
+  return {x, y};
+}
+
+env_point tty_grid::cell_centre(int col, int row) const {
+  const tty_layer* layer = nullptr;
+  env_point p = cell_box(col, row, &layer);
+  return {std::clamp(p.x + cell_w / 2, 0, cols_ * cell_w - 1),
+          std::clamp(p.y + cell_h / 2, 0, rows_ * cell_h - 1)};
+}
+
+void tty_grid::glyph_drawn(int x, int y, uint8_t ch) {
+  const uint8_t* rows = env_glyph(ch);
+  bool ink = false;
+  for (int r = 0; r < env_font_h; r++) ink = ink || rows[r] != 0;
+  if (!ink) return;  // a blank is drawn from the pixels like any other empty cell
+  int col = cell_of(x, cell_w), row = cell_of(y, cell_h);
+  if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
+  notes& ns = notes_[static_cast<size_t>(row) * cols_ + col];
+  std::array<note, notes_per_cell> older = ns.n;
+  ns.n[0] = {static_cast<int16_t>(x), static_cast<int16_t>(y), ch};
+  int keep = 1;
+  for (int i = 0; i < ns.count && keep < notes_per_cell; i++) {
+    // The same character at the same place once; another one there is kept, for it shows
+    // again when what covered it goes (a menu's text over a window's).
+    if (older[i].x == x && older[i].y == y && older[i].ch == ch) continue;
+    ns.n[keep++] = older[i];
+  }
+  ns.count = keep;
+}
+
+// Whether the pixels at the note's place show its character: every pixel of a stroke in one
+// colour and the rest of its rows in another (but for a column's worth: a frame beside it).
+// The font's blank rows above and below may hold anything: text often sits in a box lower
+// than itself.
+bool tty_grid::verify(const env_screen& screen, const note& n, bool dimmed,
+                      shown_glyph& out) const {
+  const uint8_t* rows = env_glyph(n.ch);
+  int fg = -1;
+  int counts[256] = {};
+  int blanks = 0;
+  for (int r = 0; r < env_font_h; r++) {
+    int sy = n.y + r;
+    if (rows[r] == 0 || sy < 0 || sy >= screen.height()) continue;
+    for (int c = 0; c < env_font_w; c++) {
+      int sx = n.x + c;
+      if (sx < 0 || sx >= screen.width()) continue;
+      uint8_t px = screen.pixel(sx, sy);
+      if (dimmed && ((sx + sy) & 1) == 0) {
+        if (px != screen.white()) return false;
+        continue;
+      }
+      if ((rows[r] >> (7 - c)) & 1) {
+        if (fg < 0) fg = px;
+        if (px != fg) return false;
+      } else {
+        counts[px]++;
+        blanks++;
+      }
+    }
+  }
+  if (fg < 0) return false;
+  int bg = 0;
+  for (int i = 1; i < 256; i++)
+    if (counts[i] > counts[bg]) bg = i;
+  if (bg == fg || blanks - counts[bg] > glyph_tolerance) return false;
+  out = {true, dimmed, n.x, n.y, n.ch, static_cast<uint8_t>(fg), static_cast<uint8_t>(bg)};
+  return true;
+}
+
+void tty_grid::update(const env_screen& screen, const env_rect& changed) {
+  env_rect r = env_intersect(changed, screen.bounds());
+  if (r.empty()) return;
+  // The cells whose boxes (on any layer's grid) the change reaches, one more around them
+  // (line art looks at its neighbours' pixels), and one more again for the characters whose
+  // boxes reach into those.
+  int gc0 = std::max(0, r.x / cell_w - 3), gc1 = std::min(cols_, r.right() / cell_w + 4);
+  int gr0 = std::max(0, r.y / cell_h - 3), gr1 = std::min(rows_, r.bottom() / cell_h + 4);
+  for (int row = gr0; row < gr1; row++) {
+    for (int col = gc0; col < gc1; col++) {
+      size_t i = static_cast<size_t>(row) * cols_ + col;
+      shown_[i] = {};
+      const notes& ns = notes_[i];
+      for (int k = 0; k < ns.count; k++) {
+        if (verify(screen, ns.n[k], false, shown_[i]) || verify(screen, ns.n[k], true, shown_[i]))
+          break;
+      }
+    }
+  }
+  // Cells beside the change whose character came or went change as well.
+  for (int row = gr0; row < gr1; row++) {
+    for (int col = gc0; col < gc1; col++) {
+      size_t i = static_cast<size_t>(row) * cols_ + col;
+      const shown_glyph& g = shown_[i];
+      cells_[i] = g.valid ? tty_cell{g.ch, g.fg, g.bg, g.dim} : classify(screen, col, row);
+    }
+  }
+}
+
+namespace {
+
+void read_cell(const env_screen& screen, env_point at, cell_pixels& c) {
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      bool on = screen.bounds().contains(at.x + x, at.y + y);
+      c.known[y][x] = on;
+      c.px[y][x] = on ? screen.pixel(at.x + x, at.y + y) : 0;
+    }
+  }
+}
+
+// Thin lines of one colour through a cell, found where they cross its edges: an arm goes on
+// into the neighbouring cell. A line is at most max_thick pixels thick; more is the edge of
+// an area, not a line.
+struct line_arms {
+  uint16_t arms = 0;
+  int row0 = -1, row1 = -1;  // the rows of the horizontal arms
+  int col0 = -1, col1 = -1;  // the columns of the vertical arms
+};
+
+constexpr int max_thick = 3;
+constexpr int arm_len = 3;  // pixels of the line inside the cell at its edge
+
+line_arms find_arms(const env_screen& screen, env_point at, const cell_pixels& c, int colour) {
+  auto is = [&](int x, int y) {  // cell coordinates; outside the cell, the screen's pixels
+    if (x >= 0 && x < w && y >= 0 && y < h) return c.known[y][x] && c.px[y][x] == colour;
+    int sx = at.x + x, sy = at.y + y;
+    return screen.bounds().contains(sx, sy) && screen.pixel(sx, sy) == colour;
+  };
+  line_arms out;
+  int rows = 0, cols = 0;
+  // An arm runs arm_len pixels inside the cell up to its edge and on into the neighbour, or
+  // starts on the cell's last pixel and runs arm_len into the neighbour (a frame's corner on
+  // the boundary of two cells).
+  auto run = [&](int x, int y, int dx, int dy) {
+    for (int k = 0; k <= arm_len; k++)
+      if (!is(x + k * dx, y + k * dy)) return false;
+    return true;
+  };
+  for (int y = 0; y < h; y++) {
+    bool left = run(-1, y, 1, 0) || run(0, y, -1, 0);
+    bool right = run(w, y, -1, 0) || run(w - 1, y, 1, 0);
+    if (!left && !right) continue;
+    out.arms |= (left ? tty_arm_left : 0) | (right ? tty_arm_right : 0);
+    if (out.row0 < 0) out.row0 = y;
+    out.row1 = y;
+    rows++;
+  }
+  for (int x = 0; x < w; x++) {
+    bool up = run(x, -1, 0, 1) || run(x, 0, 0, -1);
+    bool down = run(x, h, 0, -1) || run(x, h - 1, 0, 1);
+    if (!up && !down) continue;
+    out.arms |= (up ? tty_arm_up : 0) | (down ? tty_arm_down : 0);
+    if (out.col0 < 0) out.col0 = x;
+    out.col1 = x;
+    cols++;
+  }
+  if (rows > max_thick || out.row1 - out.row0 >= max_thick) {
+    out.arms &= static_cast<uint16_t>(~(tty_arm_left | tty_arm_right));
+    out.row0 = out.row1 = -1;
+  }
+  if (cols > max_thick || out.col1 - out.col0 >= max_thick) {
+    out.arms &= static_cast<uint16_t>(~(tty_arm_up | tty_arm_down));
+    out.col0 = out.col1 = -1;
+  }
+  return out;
+}
+
+// Whether the lines are the edge of an object that fills the rest of the cell in one colour,
+// different from what lies across the edge; *fill is that colour.
+bool object_edge(const env_screen& screen, env_point at, const cell_pixels& c, const line_arms& a,
+                 int line_colour, int* fill) {
+  constexpr int near = 3;  // how close to the cell's edge an object's frame may lie
+  // The object's fill is read in the middle of the cell, clear of its frame and of one on
+  // the far side (the next object's, or its own bottom).
+  const int y0 = near, y1 = h - near, x0 = near, x1 = w - near;
+  int across_y = 0, across_x = 0;
+  const bool hz = a.row0 >= 0, vt = a.col0 >= 0;
+  if (hz) {
+    if (a.row1 < near) {
+      across_y = -1;
+    } else if (a.row0 >= h - near) {
+      across_y = h;
+    } else {
+      return false;
+    }
+  }
+  if (vt) {
+    if (a.col1 < near) {
+      across_x = -1;
+    } else if (a.col0 >= w - near) {
+      across_x = w;
+    } else {
+      return false;
+    }
+  }
+  int colour = -1, n = 0;
+  for (int y = y0; y < y1; y++)
+    for (int x = x0; x < x1; x++) {
+      if (!c.known[y][x]) continue;
+      if (colour < 0) colour = c.px[y][x];
+      if (c.px[y][x] != colour) return false;
+      n++;
+    }
+  if (colour < 0 || n < (x1 - x0) * (y1 - y0) / 2 || colour == line_colour) return false;
+  // Across the edge the same colour again: a line between two alike areas stays a line. A
+  // line that only comes in from one side and ends here is the end of a neighbour's outline.
+  const uint16_t across = tty_arm_left | tty_arm_right, down = tty_arm_up | tty_arm_down;
+  const bool h_through = (a.arms & across) == across, v_through = (a.arms & down) == down;
+  auto same_beyond = [&](bool along_x, int fixed, int from, int to) {
+    for (int i = from; i < to; i++) {
+      int x = at.x + (along_x ? i : fixed), y = at.y + (along_x ? fixed : i);
+      if (!screen.bounds().contains(x, y) || screen.pixel(x, y) != colour) return false;
+    }
+    return true;
+  };
+  if (hz && h_through && same_beyond(true, across_y, x0, x1)) return false;
+  if (vt && v_through && same_beyond(false, across_x, y0, y1)) return false;
+  *fill = colour;
+  return true;
+}
+
+}  // namespace
+
+tty_cell tty_grid::classify(const env_screen& screen, int col, int row) const {
+  const tty_layer* layer = nullptr;
+  const env_point at = cell_box(col, row, &layer);
+  if (layer != nullptr && layer->close_box.x >= 0 &&
+      env_rect{at.x, at.y, w, h}.contains(layer->close_box.x, layer->close_box.y)) {
+    // Still showing: white in the middle, the square's sides black.
+    env_point p = layer->close_box;
+    uint8_t white = screen.white(), black = screen.black();
+    if (screen.pixel(p.x, p.y) == white && screen.pixel(p.x - 5, p.y) == black &&
+        screen.pixel(p.x + 4, p.y) == black) {
+      return {tty_close_box, black, white};
+    }
+  }
+  cell_pixels c;
+  read_cell(screen, at, c);
+  for (int dr = -1; dr <= 1; dr++) {
+    for (int dc = -1; dc <= 1; dc++) {
+      int nc = col + dc, nr = row + dr;
+      if (nc < 0 || nr < 0 || nc >= cols_ || nr >= rows_) continue;
+      const shown_glyph& g = glyph_at(nc, nr);
+      if (!g.valid) continue;
+      // The character's strokes are taken away: what lies under them is its background.
+      const uint8_t* rows = env_glyph(g.ch);
+      env_rect box = env_intersect({g.x, g.y, env_font_w, env_font_h}, {at.x, at.y, w, h});
+      for (int y = box.y; y < box.bottom(); y++)
+        for (int x = box.x; x < box.right(); x++)
+          if ((rows[y - g.y] >> (7 - (x - g.x))) & 1) c.px[y - at.y][x - at.x] = g.bg;
+    }
+  }
+  std::fill(std::begin(c.counts), std::end(c.counts), 0);
+  c.total = 0;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      if (c.known[y][x]) {
+        c.counts[c.px[y][x]]++;
+        c.total++;
+      }
+  if (c.total == 0) return {' ', 15, screen.pixel(at.x + w / 2, at.y + h / 2)};
+  int bg = 0;
+  for (int i = 1; i < 256; i++)
+    if (c.counts[i] > c.counts[bg]) bg = i;
+  int fg = bg == 0 ? 1 : 0;
+  for (int i = 0; i < 256; i++)
+    if (i != bg && c.counts[i] > c.counts[fg]) fg = i;
+  const auto b = static_cast<uint8_t>(bg);
+  if (c.counts[fg] == 0) return {' ', static_cast<uint8_t>(fg), b};
+
+  // Thin lines, in either of the two colours after the background.
+  int second = -1;
+  for (int i = 0; i < 256; i++)
+    if (i != bg && i != fg && c.counts[i] > 0 && (second < 0 || c.counts[i] > c.counts[second]))
+      second = i;
+  for (int colour : {fg, second}) {
+    if (colour < 0) continue;
+    line_arms a = find_arms(screen, at, c, colour);
+    if (a.arms == 0) continue;
+    int fill = 0;
+    if (object_edge(screen, at, c, a, colour, &fill)) {
+      return {' ', static_cast<uint8_t>(colour), static_cast<uint8_t>(fill)};
+    }
+    uint16_t arms = a.arms;
+    // A line that only ends here is drawn through.
+    const uint16_t across = tty_arm_left | tty_arm_right, down = tty_arm_up | tty_arm_down;
+    if (!(arms & down)) arms = across;
+    if (!(arms & across)) arms = down;
+    return {static_cast<uint16_t>(tty_line | arms), static_cast<uint8_t>(colour), b};
+  }
+
+  // A fine pattern changes colour often along its rows.
+  const auto f = static_cast<uint8_t>(fg);
+  int changes = 0, rows_seen = 0;
+  for (int y = 0; y < h; y++) {
+    int last = -1;
+    bool any = false;
+    for (int x = 0; x < w; x++) {
+      if (!c.known[y][x]) continue;
+      any = true;
+      if (last >= 0 && c.px[y][x] != last) changes++;
+      last = c.px[y][x];
+    }
+    rows_seen += any ? 1 : 0;
+  }
+  const int share = c.counts[fg] * 100 / c.total;  // of the second colour, at most 50
+  if (rows_seen > 0 && changes >= 2 * rows_seen && share >= 10) {
+    return {static_cast<uint16_t>(tty_shade | (share < 35 ? 1 : 2)), f, b};
+  }
+
+  // Two colours in halves.
+  if (share >= 25) {
+    int top = 0, bottom = 0, left = 0, right = 0;
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        if (!c.known[y][x] || c.px[y][x] != f) continue;
+        (y < h / 2 ? top : bottom)++;
+        (x < w / 2 ? left : right)++;
+      }
+    int n = c.counts[fg];
+    if (top * 10 >= n * 9) return {tty_half | 1, f, b};
+    if (bottom * 10 >= n * 9) return {tty_half | 2, f, b};
+    if (left * 10 >= n * 9) return {tty_half | 3, f, b};
+    if (right * 10 >= n * 9) return {tty_half | 4, f, b};
+  }
+  return {' ', f, b};
+}
+
+std::string tty_grid::row_text(int row) const {
+  std::string s;
+  for (int col = 0; col < cols_; col++) {
+    uint16_t code = at(col, row).code;
+    switch (code & tty_kind_mask) {
+      case 0:
+        s += code >= 0x20 && code < 0x7F ? static_cast<char>(code) : '?';
+        break;
+      case tty_line: {
+        bool across = code & (tty_arm_left | tty_arm_right);
+        bool down = code & (tty_arm_up | tty_arm_down);
+        s += across && down ? '+' : across ? '-' : '|';
+        break;
+      }
+      case tty_shade:
+        s += ':';
+        break;
+      case tty_close_box:
+        s += 'x';
+        break;
+      default:
+        s += '#';
+        break;
+    }
+  }
+  return s;
+}

@@ -1,0 +1,121 @@
+// The screen in character cells: one terminal cell for each 8x16 cell of the screen.
+//
+// Text is shown as text. The environment tells of every character it draws (where, which);
+// a cell shows the character whose 8x16 box lies nearest to it, as long as the pixels there
+// still show exactly that character in two colours (so text covered by a window, erased or
+// overdrawn drops out by itself, and text that a menu covered comes back when the menu's
+// pixels are put back). The pixels are the truth; the note of what was drawn only says
+// where to look.
+//
+// Each window has its contents laid out in cells from its work area's corner, which need not
+// lie on the screen's grid of cells; so a window's cells are read from pixels on its own
+// grid (one layer per window, the topmost first, over the desktop's layer), and its
+// objects land whole in terminal cells.
+//
+// Everything else is drawn from the cell's pixels, leaving out those of the characters
+// beside it: one colour is a blank in that colour; a thin line of another colour is line
+// art, with the arms the line has into the cells around (corners, tees and crossings of
+// frames), unless it is the edge of an object that fills the rest of the cell in a colour of
+// its own (a key's frame: the key's colour says enough); a fine pattern (the desktop, a title bar)
+// is a shade; two colours in halves are a half block; anything else is a blank in the cell's most
+// common colour. A window's close box, which the environment says where it is, is shown as one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/xol/env_geometry.h"
+#include "host/xol/env_screen.h"
+
+// What a cell shows: a character of the font (code page 437), or one of these kinds with
+// its details in the low bits.
+constexpr uint16_t tty_line = 0x100;  // line art, | the arms below
+constexpr uint16_t tty_arm_up = 1, tty_arm_down = 2, tty_arm_left = 4, tty_arm_right = 8;
+constexpr uint16_t tty_shade = 0x200;      // | 1 light, 2 medium
+constexpr uint16_t tty_half = 0x300;       // | 1 upper, 2 lower, 3 left, 4 right half in fg
+constexpr uint16_t tty_close_box = 0x400;  // a window's close box
+constexpr uint16_t tty_kind_mask = 0x700;
+
+// A window's part of the screen, and a point on its grid of cells.
+struct tty_layer {
+  env_rect area;
+  env_point origin;
+  env_point close_box{-1, -1};  // its centre, when the window has one
+  bool operator==(const tty_layer&) const = default;
+};
+
+struct tty_cell {
+  uint16_t code = ' ';
+  uint8_t fg = 15, bg = 0;  // pixel values of the screen
+  bool dim = false;         // a character drawn dimmed (a disabled button's text)
+  bool operator==(const tty_cell&) const = default;
+};
+
+class env_core;
+
+// The environment's open windows as layers, topmost first.
+std::vector<tty_layer> tty_layers_of(const env_core& core);
+
+class tty_grid {
+ public:
+  static constexpr int cell_w = 8, cell_h = 16;
+  static constexpr int notes_per_cell = 6;
+
+  tty_grid(int screen_w, int screen_h);
+
+  int cols() const { return cols_; }
+  int rows() const { return rows_; }
+  const tty_cell& at(int col, int row) const {
+    return cells_[static_cast<size_t>(row) * cols_ + col];
+  }
+
+  // The windows, topmost first; the desktop lies below them all. True when they changed,
+  // and then every cell wants working out again.
+  bool set_layers(std::vector<tty_layer> layers);
+
+  // The screen point in the middle of what a cell shows (on its layer's grid).
+  env_point cell_centre(int col, int row) const;
+
+  // The environment drew character ch with its box's top left corner at x, y.
+  void glyph_drawn(int x, int y, uint8_t ch);
+  // Works the cells out again wherever the rectangle may have changed them.
+  void update(const env_screen& screen, const env_rect& changed);
+  void update_all(const env_screen& screen) { update(screen, screen.bounds()); }
+
+  // A row as plain text, for tests and logs: characters as they are, line art as + - |,
+  // shades as ':', halves as '#', blanks as spaces.
+  std::string row_text(int row) const;
+
+ private:
+  struct note {
+    int16_t x = 0, y = 0;
+    uint8_t ch = 0;
+  };
+  struct notes {
+    std::array<note, notes_per_cell> n{};
+    int count = 0;  // newest first
+  };
+  struct shown_glyph {
+    bool valid = false, dim = false;
+    int16_t x = 0, y = 0;
+    uint8_t ch = 0, fg = 0, bg = 0;
+  };
+
+  // dimmed: every pixel with x + y even white, as the environment dims a disabled object.
+  bool verify(const env_screen& screen, const note& n, bool dimmed, shown_glyph& out) const;
+  // The top left pixel of the cell's box on the grid of the layer it belongs to, and that
+  // layer (null for the desktop's).
+  env_point cell_box(int col, int row, const tty_layer** layer) const;
+  tty_cell classify(const env_screen& screen, int col, int row) const;
+  const shown_glyph& glyph_at(int col, int row) const {
+    return shown_[static_cast<size_t>(row) * cols_ + col];
+  }
+
+  int cols_, rows_;
+  std::vector<tty_layer> layers_;
+  std::vector<tty_cell> cells_;
+  std::vector<notes> notes_;
+  std::vector<shown_glyph> shown_;  // the character each cell shows, when it shows one
+};
