@@ -21,6 +21,7 @@
 #include "app/options.h"
 #include "app/printer_hooks.h"
 #include "app/tool_view.h"
+#include "app/ui_choice.h"
 #include "host/clock/clock.h"
 #include "host/dos/dos_host.h"
 #include "host/ipc/ipc_service.h"
@@ -56,14 +57,6 @@ std::string current_dir() {
   return buf;
 }
 
-// The front ends that are not part of this build yet.
-[[noreturn]] void not_built(const char* which) {
-  fail(std::string("the ") + which +
-           " front end is not built yet; for now desktrio runs headless: "
-           "desktrio --ui headless --script FILE (see --help)",
-       2);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,22 +71,14 @@ int main(int argc, char** argv) {
     std::printf("desktrio %s\n", DESKTRIO_VERSION);
     return 0;
   }
-  switch (opt.ui) {
-    case app_ui::sdl:
-      not_built("SDL");
-    case app_ui::tty:
-      not_built("terminal");
-    case app_ui::automatic:
-      not_built("SDL or terminal");
-    case app_ui::headless:
-      break;
-  }
+  // A person works desktrio in a window or a terminal; a script runs it headless.
+  const bool headless = opt.ui == app_ui::headless;
 
   // The script, before anything else starts.
   std::ifstream script_file;
   std::istream* script = &std::cin;
   std::string script_name = "(standard input)";
-  if (opt.script != "-") {
+  if (headless && opt.script != "-") {
     struct stat st;
     bool is_dir = ::stat(opt.script.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     if (!is_dir) script_file.open(opt.script);
@@ -105,7 +90,10 @@ int main(int argc, char** argv) {
 
   // Headless runs keep virtual time, from the same moment every run, so that a script gives
   // the same output every time: 2026-01-01 12:00:00 unless the script sets the date or time.
-  static virtual_clock clock;
+  // A person's desktrio keeps the real time.
+  static virtual_clock script_clock;
+  static real_clock wall_clock;
+  host_clock& clock = headless ? static_cast<host_clock&>(script_clock) : wall_clock;
 
   static dos_host dos(clock);
   bool c_given = false;
@@ -139,26 +127,36 @@ int main(int argc, char** argv) {
   env_config config;
   config.spin.hooks_each_pass = false;  // printer 0's turn comes when it is due (printer_hooks)
   config.planes = opt.mono ? 1 : 4;
-  config.effects = false;
-  config.spin.poll_passes = 1;  // the script runs between any two passes
+  config.effects = !headless;
+  if (headless) config.spin.poll_passes = 1;  // the script runs between any two passes
   static env_core core(clock, config);
   static app_files files(dos);
   static app_tool_view tools;
   core.set_files(&files);
   app_attach_printer(core, port);
 
-  static headless_frontend frontend({core, clock, dos, port, scripted, tools}, *script, script_name,
-                                    std::cout);
-  frontend.set_failure_handler([](const std::string& message) {
-    std::cout.flush();
-    std::fprintf(stderr, "%s\n", message.c_str());
-    std::exit(1);  // printer 0's buffer is delivered at exit
-  });
-  int16_t script_app = core.register_app("script", [](const env_message& m) {
-    if (m[0] == env_msg_print_reply) frontend.print_replied();
-  });
-  frontend.set_app_id(script_app);
-  core.set_frontend(&frontend);
+  static std::unique_ptr<headless_frontend> script_frontend;
+  static std::unique_ptr<env_frontend> person_frontend;
+  if (!headless) {
+    person_frontend = app_open_frontend(opt.ui, opt.scale, core, error);
+    if (!person_frontend) fail(error, 2);
+    core.set_frontend(person_frontend.get());
+  } else {
+    script_frontend = std::make_unique<headless_frontend>(
+        headless_hosts{core, script_clock, dos, port, scripted, tools}, *script, script_name,
+        std::cout);
+    headless_frontend& frontend = *script_frontend;
+    frontend.set_failure_handler([](const std::string& message) {
+      std::cout.flush();
+      std::fprintf(stderr, "%s\n", message.c_str());
+      std::exit(1);  // printer 0's buffer is delivered at exit
+    });
+    int16_t script_app = core.register_app("script", [](const env_message& m) {
+      if (m[0] == env_msg_print_reply) script_frontend->print_replied();
+    });
+    frontend.set_app_id(script_app);
+    core.set_frontend(&frontend);
+  }
   core.set_quit_handler([] {
     std::cout.flush();
     std::exit(0);

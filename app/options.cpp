@@ -60,6 +60,14 @@ bool parse_ui(std::string_view v, app_options& out, std::string& error) {
   return true;
 }
 
+bool parse_scale(std::string_view v, app_options& out, std::string& error) {
+  if (v.size() == 1 && v[0] >= '1' && v[0] <= '8') {
+    out.scale = v[0] - '0';
+    return true;
+  }
+  return fail(error, "--scale takes a whole number from 1 to 8, not '" + std::string(v) + "'");
+}
+
 }  // namespace
 
 bool app_parse_options(int argc, const char* const* argv, app_options& out, std::string& error) {
@@ -101,6 +109,8 @@ bool app_parse_options(int argc, const char* const* argv, app_options& out, std:
     } else if (name == "--mono") {
       if (!no_value()) return false;
       out.mono = true;
+    } else if (name == "--scale") {
+      if (!takes_value(v) || !parse_scale(v, out, error)) return false;
     } else if (name == "--ui") {
       if (!takes_value(v) || !parse_ui(v, out, error)) return false;
       ui_given = true;
@@ -136,7 +146,10 @@ std::string app_usage() {
          "desktop; choose them from the desk menu.\n"
          "\n"
          "  --ui headless|sdl|tty   the front end: headless runs a script (--script);\n"
-         "                          sdl is a desktop window, tty a terminal\n"
+         "                          sdl is a desktop window, tty a terminal. Without it:\n"
+         "                          a window when there is a display, else the terminal\n"
+         "  --scale N               the window shows each pixel N times over (1 to 8;\n"
+         "                          default 2 when that fits the display, else 1)\n"
          "  --script FILE           run the script FILE headless (- reads standard input);\n"
          "                          implies --ui headless. The README describes the language\n"
          "  --mono                  a one-plane (black and white) screen instead of 16 colours\n"
@@ -152,7 +165,11 @@ std::string app_usage() {
          "  --printer-idle S        a CUPS job ends after S seconds without printing (5; one\n"
          "                          second after a form feed)\n"
          "  --help                  this text\n"
-         "  --version               the version\n";
+         "  --version               the version\n"
+         "\n"
+         "In the terminal the mouse works where the terminal reports it. F10 opens the menu\n"
+         "bar: Left and Right go from menu to menu, Up and Down through the entries, Return\n"
+         "chooses, Escape or F10 closes. Ctrl-C quits, as File > Quit does.\n";
 }
 
 std::string app_default_printer_path() {

@@ -18,7 +18,8 @@ struct app_options {
   app_ui ui = app_ui::automatic;
   std::string script;  // headless: the script file, "-" for standard input
   bool mono = false;
-  std::vector<app_drive> drives;      // C: is the current directory unless one names it
+  int scale = 0;                  // the SDL window's whole scale factor; 0: what fits the display
+  std::vector<app_drive> drives;  // C: is the current directory unless one names it
   std::string printer_kind = "file";  // "file", "device" or "cups"
   std::string printer_path;           // file: empty for app_default_printer_path(); cups:
                                       // the queue, empty for the default destination

@@ -19,6 +19,7 @@ TEST(Options, GoodCommandLines) {
   ASSERT_TRUE(parse({}, o, error)) << error;
   EXPECT_EQ(o.ui, app_ui::automatic);
   EXPECT_FALSE(o.mono);
+  EXPECT_EQ(o.scale, 0) << "the window's scale fits the display unless asked for";
   EXPECT_TRUE(o.drives.empty());
   EXPECT_EQ(o.printer_kind, "file");
   EXPECT_EQ(o.printer_path, "");
@@ -61,6 +62,11 @@ TEST(Options, GoodCommandLines) {
   ASSERT_TRUE(parse({"--printer", "device:/dev/usb/lp0"}, o, error)) << error;
   EXPECT_EQ(app_printer_name(o), "device:/dev/usb/lp0");
 
+  ASSERT_TRUE(parse({"--scale", "3"}, o, error)) << error;
+  EXPECT_EQ(o.scale, 3);
+  ASSERT_TRUE(parse({"--scale=1", "--ui", "sdl"}, o, error)) << error;
+  EXPECT_EQ(o.scale, 1);
+
   ASSERT_TRUE(parse({"--help", "--bogus-after-help-is-still-an-error"}, o, error) == false);
   ASSERT_TRUE(parse({"--version"}, o, error));
   EXPECT_TRUE(o.version);
@@ -97,6 +103,10 @@ TEST(Options, BadCommandLinesSayWhy) {
     {{"--printer-idle"},                   "--printer-idle needs a value"},
     {{"--printer-idle", "0"},              "--printer-idle takes seconds"},
     {{"--printer-idle=soon"},              "--printer-idle takes seconds"},
+    {{"--scale", "0"},                     "--scale takes a whole number from 1 to 8"},
+    {{"--scale", "9"},                     "--scale takes a whole number"},
+    {{"--scale", "2x"},                    "--scale takes a whole number"},
+    {{"--scale"},                          "--scale needs a value"},
   };
   // clang-format on
   for (const auto& k : cases) {

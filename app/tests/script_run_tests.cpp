@@ -1,5 +1,6 @@
 // desktrio itself, run headless on small scripts: what it prints, what printer 0 gets, how
 // it ends, and snapshots of the three panels compared with the images kept beside this file.
+#include <cstdlib>
 #include <string>
 
 #include "app/tests/desktrio_run.h"
@@ -221,12 +222,16 @@ TEST_F(Desktrio, ABadCommandLineIsRefusedClearly) {
       {"--ui x11", 2, "--ui takes headless, sdl or tty"},
       {"--bogus", 2, "unknown option '--bogus' (try --help)"},
       {"--ui headless", 2, "needs --script"},
-      {"--ui sdl", 2, "the SDL front end is not built yet"},
-      {"--ui tty", 2, "the terminal front end is not built yet"},
+      // No display, and standard input is not a terminal: neither front end a person uses
+      // can start, and desktrio says so rather than run where nobody can work it.
+      {"--ui sdl --printer file:p.out", 2, "there is no display to open a window on"},
+      {"--ui tty --printer file:p.out", 2, "needs a terminal on standard input and output"},
+      {"--printer file:p.out", 2, "and standard input is not a terminal"},
       {"--script missing.txt", 1, "cannot read the script missing.txt"},
       {"--script - --drive D=/nonexistent/dir", 1, "drive D"},
       {"--script - --printer file:/nonexistent/dir/p.out", 1, "printer"},
   };
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) unsetenv(name);
   for (const auto& k : cases) {
     run_result r = run_args(k.args);
     EXPECT_EQ(r.code, k.code) << k.args;
@@ -234,7 +239,8 @@ TEST_F(Desktrio, ABadCommandLineIsRefusedClearly) {
   }
   run_result r = run_args("--help");
   EXPECT_EQ(r.code, 0);
-  for (const char* option : {"--ui", "--script", "--mono", "--drive", "--printer", "--version"})
+  for (const char* option :
+       {"--ui", "--scale", "--script", "--mono", "--drive", "--printer", "--version"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   r = run_args("--version");
   EXPECT_EQ(r.code, 0);

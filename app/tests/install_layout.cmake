@@ -1,0 +1,39 @@
+# cmake --install into a fresh prefix: desktrio and desktrio-print in bin, the desktop entry
+# in share/applications naming a program that is there, the manual pages in share/man/man1
+# and readable by man; the installed desktrio runs.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+                RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${rc}")
+endif()
+include(GNUInstallDirs)
+foreach(f bin/desktrio bin/desktrio-print ${CMAKE_INSTALL_DATADIR}/applications/desktrio.desktop
+          ${CMAKE_INSTALL_MANDIR}/man1/desktrio.1 ${CMAKE_INSTALL_MANDIR}/man1/desktrio-print.1)
+  if(NOT EXISTS ${PREFIX}/${f})
+    message(FATAL_ERROR "not installed: ${f}")
+  endif()
+endforeach()
+
+file(STRINGS ${PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/desktrio.desktop exec REGEX "^Exec=")
+string(REGEX REPLACE "^Exec=([^ ]+).*" "\\1" program "${exec}")
+if(NOT EXISTS ${PREFIX}/bin/${program})
+  message(FATAL_ERROR "the desktop entry starts '${program}', which is not installed")
+endif()
+
+execute_process(COMMAND ${PREFIX}/bin/desktrio --version OUTPUT_VARIABLE version RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT version MATCHES "^desktrio ")
+  message(FATAL_ERROR "the installed desktrio does not run: ${rc} ${version}")
+endif()
+
+find_program(GROFF groff)
+if(GROFF)
+  foreach(page desktrio.1 desktrio-print.1)
+    execute_process(COMMAND ${GROFF} -man -Tutf8 -ww -z ${PREFIX}/${CMAKE_INSTALL_MANDIR}/man1/${page}
+                    ERROR_VARIABLE warnings RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0 OR NOT warnings STREQUAL "")
+      message(FATAL_ERROR "${page} does not read cleanly: ${warnings}")
+    endif()
+  endforeach()
+endif()
+file(REMOVE_RECURSE ${PREFIX})
