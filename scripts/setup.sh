@@ -9,7 +9,7 @@ set -euo pipefail
 build_packages=(
   cmake make g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libpng-dev libncurses-dev libcups2-dev
+  libsdl2-dev libx11-dev libpng-dev libncurses-dev libcups2-dev
   console-setup-linux gzip
   libintelrdfpmath-dev libdfp-dev
 )
