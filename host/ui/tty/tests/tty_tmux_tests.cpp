@@ -170,8 +170,8 @@ TEST_F(TtyTmux, ATerminalTooSmallSaysSoAndGrowingRedraws) {
 TEST_F(TtyTmux, WhatIsSaidOnStandardErrorWaitsUntilTheTerminalIsGivenBack) {
   start(80, 25);
   // A second desktrio for the same user finds the print socket taken, and says so.
-  start(80, 25, "", true, "second", "");
   target_ = "second";
+  start(80, 25, "", true, "second", "");
   EXPECT_EQ(words().find("other programs cannot print"), std::string::npos)
       << "nothing written over the desktop";
   keys({"F10", "Right", "Up", "Enter"});
