@@ -6,6 +6,7 @@
 // reports through line() what it last knew and takes bytes into its own bounded queue.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -55,6 +56,16 @@ class printer_device {
   virtual std::string describe() const = 0;
   // Why the line is not ready, when the device knows: "the queue is stopped".
   virtual std::string line_reason() const { return {}; }
+  // Counts the changes to the line made other than by the port's calls (a test setting the
+  // scripted printer busy): the port, which may take a byte on the line it found a moment
+  // before, asks again after one.
+  uint32_t line_changes() const { return line_changes_.load(std::memory_order_relaxed); }
   // The last failure in words, for the message when bytes could not be delivered.
   virtual std::string last_error() const { return {}; }
+
+ protected:
+  void line_changed() { line_changes_.fetch_add(1, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<uint32_t> line_changes_{0};
 };

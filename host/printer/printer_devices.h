@@ -90,7 +90,7 @@ class printer_scripted_device final : public printer_device {
   // While holding, writes take nothing, as a printer whose own memory is full.
   void set_holding(bool holding) { holding_ = holding; }
   // While failing, writes fail, as on a full disk.
-  void set_failing(bool failing) { failing_ = failing; }
+  void set_failing(bool failing);
   // Keeps a copy of the bytes taken from now on, or stops keeping one.
   void set_capture(bool capture) { capture_ = capture; }
   const std::vector<uint8_t>& bytes() const { return bytes_; }  // the copy

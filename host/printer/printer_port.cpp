@@ -79,33 +79,42 @@ printer_port::~printer_port() {
   flush_at_exit(2000);
 }
 
+// AX is written back whole, AH the status and AL as it came: the caller reads it as one word
+// (a store of AH alone into the word it has just written stalls the load that reads it).
 void printer_port::handle(cpu_regs& r) {
-  uint8_t function = reg_hi(r.ax);
+  const uint8_t function = reg_hi(r.ax);
+  const uint8_t al = reg_lo(r.ax);
   if (function > 0x02) return;
   if (r.dx != 0) {
-    reg_set_hi(r.ax, status_absent);
+    r.ax = reg_make(status_absent, al);
     return;
   }
   switch (function) {
     case 0x00:  // Print the character in AL
-      reg_set_hi(r.ax, print(reg_lo(r.ax)));
+      r.ax = reg_make(print(al), al);
       break;
     case 0x01:  // Initialise: the buffer is kept, since nothing taken may be lost; the status
     case 0x02:  // Read the status
-      reg_set_hi(r.ax, status());
+      r.ax = reg_make(status(), al);
       break;
   }
 }
 
 uint8_t printer_port::print(uint8_t c) {
-  if (full()) try_if_due();
-  printer_line line = device_->line(accepted());
-  bool was_full = full();
-  if (line != printer_line::ready || was_full) {
-    return static_cast<uint8_t>(status_for(line, was_full) | bit_time_out);
-  }
   uint64_t t = tail_.load(std::memory_order_relaxed);
-  buffer_[t % buffer_.size()] = c;
+  // Straight after a status that found the printer ready with room (as every byte the
+  // accessory prints comes), the line is as it was a moment ago.
+  if (ready_for_ != t || device_->line_changes() != ready_changes_) {
+    if (full()) try_if_due();
+    printer_line line = device_->line(t);
+    bool was_full = full();
+    if (line != printer_line::ready || was_full) {
+      return static_cast<uint8_t>(status_for(line, was_full) | bit_time_out);
+    }
+  }
+  ready_for_ = none_ready;
+  buffer_[tail_at_] = c;
+  if (++tail_at_ == buffer_.size()) tail_at_ = 0;
   tail_.store(t + 1, std::memory_order_release);
   if (c == 0x0C || full()) deliver(clock_.now_us());
   return status_for(printer_line::ready, full());
@@ -113,7 +122,11 @@ uint8_t printer_port::print(uint8_t c) {
 
 uint8_t printer_port::status() {
   if (full()) try_if_due();
-  return status_for(device_->line(accepted()), full());
+  printer_line line = device_->line(accepted());
+  bool room = !full();
+  ready_for_ = line == printer_line::ready && room ? accepted() : none_ready;
+  ready_changes_ = device_->line_changes();
+  return status_for(line, !room);
 }
 
 printer_line printer_port::line() {
@@ -127,6 +140,7 @@ void printer_port::try_if_due() {
 }
 
 void printer_port::deliver(int64_t now_us) {
+  ready_for_ = none_ready;  // the device may answer otherwise after a write
   signal_block hold(guard_signals_);
   while (pending() > 0) {
     uint64_t h = head_.load(std::memory_order_relaxed);
@@ -146,6 +160,7 @@ void printer_port::deliver(int64_t now_us) {
 }
 
 void printer_port::poll() {
+  ready_for_ = none_ready;
   int64_t now = clock_.now_us();
   if (pending() > 0) {
     uint64_t t = accepted();

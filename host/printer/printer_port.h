@@ -87,7 +87,14 @@ class printer_port {
   int64_t idle_us_;
   std::atomic<uint64_t> head_{0};  // bytes delivered
   std::atomic<uint64_t> tail_{0};  // bytes accepted
-  uint64_t seen_tail_ = 0;         // what poll() saw last time
+  size_t tail_at_ = 0;             // tail_ % size, where the next byte goes
+  // The byte number for which status() just found the line ready and room in the buffer, so
+  // that function 00h right after it takes the byte without asking the device again; none
+  // once the port has done anything else, or the device's line has changed since.
+  static constexpr uint64_t none_ready = UINT64_MAX;
+  uint64_t ready_for_ = none_ready;
+  uint32_t ready_changes_ = 0;
+  uint64_t seen_tail_ = 0;  // what poll() saw last time
   int64_t last_activity_us_ = 0;
   int64_t next_try_us_ = 0;
   bool guard_signals_ = false;

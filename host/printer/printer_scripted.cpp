@@ -7,10 +7,17 @@ printer_scripted_device::printer_scripted_device(std::unique_ptr<printer_device>
 void printer_scripted_device::set_state(printer_line line) {
   state_ = line;
   decide_ = nullptr;
+  line_changed();
 }
 
 void printer_scripted_device::set_script(std::function<printer_line(uint64_t)> decide) {
   decide_ = std::move(decide);
+  line_changed();
+}
+
+void printer_scripted_device::set_failing(bool failing) {
+  failing_ = failing;
+  line_changed();
 }
 
 printer_line printer_scripted_device::line(uint64_t next) {

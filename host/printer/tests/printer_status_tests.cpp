@@ -110,6 +110,44 @@ TEST_F(PrinterStatus, WithNoPortInstalledThereIsNoPrinter) {
   EXPECT_EQ(prn_put('a'), 1);
 }
 
+// Function 00h straight after a status that found the printer ready takes the byte on that
+// answer, but not once the line has changed or the port has had its turn in between.
+TEST_F(PrinterStatus, APrintAfterAStatusGoesByTheLineAsItIsNow) {
+  EXPECT_EQ(reg_hi(call(0x02, 0).ax), 0x90);
+  scripted->set_state(printer_line::busy);
+  EXPECT_EQ(reg_hi(call(0x00, 'a').ax), 0x11);
+  scripted->set_state(printer_line::ready);
+  EXPECT_EQ(reg_hi(call(0x02, 0).ax), 0x90);
+  EXPECT_EQ(reg_hi(call(0x00, 'b').ax), 0x90);
+  EXPECT_EQ(printed(), "b");
+
+  // A device whose write fails goes failed inside the port's turn.
+  class failing_device final : public printer_device {
+   public:
+    printer_line line(uint64_t) override {
+      return failed_ ? printer_line::failed : printer_line::ready;
+    }
+    printer_write_result write(const uint8_t*, size_t) override {
+      failed_ = true;
+      return {0, true};
+    }
+    std::string describe() const override { return "a failing device"; }
+
+   private:
+    bool failed_ = false;
+  };
+  printer_port other(clock, std::make_unique<failing_device>());
+  printer_install(&other);
+  EXPECT_EQ(reg_hi(call(0x00, 'c').ax), 0x90);
+  other.poll();
+  clock.advance_us(printer_port::default_idle_us);
+  EXPECT_EQ(reg_hi(call(0x02, 0).ax), 0x90);
+  other.poll();  // delivers 'c' after the idle time, and the write fails
+  EXPECT_EQ(reg_hi(call(0x00, 'd').ax), 0x89);
+  EXPECT_EQ(other.accepted(), 1u);
+  printer_install(port.get());
+}
+
 // The spooler's way: each byte is offered until the printer takes it. Bytes refused as
 // busy, off line or timed out come again and are printed once, in order.
 TEST_F(PrinterStatus, ARefusedByteComesAgainNeitherLostNorDoubled) {
