@@ -238,11 +238,17 @@ class env_core {
     int16_t owner = 0;
     int16_t id = 0;
   };
+  // An operation's view of the parameter block: in and out are the caller's int_in and
+  // int_out themselves when the control row counts them whole (as the event wait does), else
+  // the trap's own copies, so that words not given read as 0 and results beyond the count go
+  // nowhere. Every result word starts at 0.
   struct op_args {
-    int16_t in[16]{};
+    const int16_t* in = nullptr;  // 16 words
+    int16_t* out = nullptr;       // 7 words
     void* addr[4]{};
-    int16_t out[7]{};
     int16_t* global = nullptr;
+    int16_t in_copy[16];
+    int16_t out_copy[7];
   };
 
   // Operations (env_trap.cpp dispatches to these).

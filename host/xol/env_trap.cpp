@@ -31,7 +31,16 @@ void env_core::trap(cpu_regs& regs) {
   int n_addr = std::clamp<int>(control[3], 0, xol_addr_in_count);
   op_args a;
   a.global = pb->global;
-  if (pb->int_in != nullptr) std::copy(pb->int_in, pb->int_in + n_in, a.in);
+  if (pb->int_in != nullptr && n_in == xol_int_in_words) {
+    a.in = pb->int_in;
+  } else {
+    std::fill(std::begin(a.in_copy), std::end(a.in_copy), int16_t{0});
+    if (pb->int_in != nullptr) std::copy(pb->int_in, pb->int_in + n_in, a.in_copy);
+    a.in = a.in_copy;
+  }
+  const bool out_whole = pb->int_out != nullptr && n_out == xol_int_out_words;
+  a.out = out_whole ? pb->int_out : a.out_copy;
+  std::fill(a.out, a.out + xol_int_out_words, int16_t{0});
   if (pb->addr_in != nullptr) std::copy(pb->addr_in, pb->addr_in + n_addr, a.addr);
   // A small number where an address belongs (a spec not yet fixed up, a stray word) is no
   // address: the operations see null and answer as for a missing argument.
@@ -127,5 +136,5 @@ void env_core::trap(cpu_regs& regs) {
       break;
   }
   a.out[0] = result;
-  if (pb->int_out != nullptr) std::copy(a.out, a.out + n_out, pb->int_out);
+  if (!out_whole && pb->int_out != nullptr) std::copy(a.out, a.out + n_out, pb->int_out);
 }
