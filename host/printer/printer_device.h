@@ -32,8 +32,13 @@ class printer_device {
  public:
   virtual ~printer_device() = default;
   // The line as the port is about to take byte number `next` (the count of bytes it took
-  // before). Asked on every status and every byte, so it makes no system call.
+  // before). Asked on every status and every byte, so it makes no system call; unless the
+  // device says its line is steady, when the port keeps the answer.
   virtual printer_line line(uint64_t next) = 0;
+  // Whether the line just given stays as it is for every byte until the device's write() or
+  // poll() or a line_changed(): a line that only a failed write changes. Not for a line
+  // decided byte by byte or kept by a thread of the device's own.
+  virtual bool line_steady() const { return false; }
   // Takes what it can of the run at once, without blocking.
   virtual printer_write_result write(const uint8_t* data, size_t size) = 0;
   // At exit: waits until a write could take something or timeout_ms have passed; false when
@@ -57,8 +62,8 @@ class printer_device {
   // Why the line is not ready, when the device knows: "the queue is stopped".
   virtual std::string line_reason() const { return {}; }
   // Counts the changes to the line made other than by the port's calls (a test setting the
-  // scripted printer busy): the port, which may take a byte on the line it found a moment
-  // before, asks again after one.
+  // scripted printer busy): the port, which may keep the line it found before, asks again
+  // after one.
   uint32_t line_changes() const { return line_changes_.load(std::memory_order_relaxed); }
   // The last failure in words, for the message when bytes could not be delivered.
   virtual std::string last_error() const { return {}; }

@@ -36,6 +36,7 @@ class printer_file_device final : public printer_device {
   printer_line line(uint64_t) override {
     return failed_ ? printer_line::failed : printer_line::ready;
   }
+  bool line_steady() const override { return true; }
   printer_write_result write(const uint8_t* data, size_t size) override;
   bool wait_writable(int timeout_ms) override;
   bool write_in_signal(const uint8_t* data, size_t size) override;
@@ -60,6 +61,7 @@ class printer_char_device final : public printer_device {
   printer_line line(uint64_t) override {
     return failed_ ? printer_line::failed : printer_line::ready;
   }
+  bool line_steady() const override { return true; }
   printer_write_result write(const uint8_t* data, size_t size) override;
   bool wait_writable(int timeout_ms) override;
   bool write_in_signal(const uint8_t* data, size_t size) override;
@@ -97,6 +99,8 @@ class printer_scripted_device final : public printer_device {
   uint64_t taken() const { return taken_; }                     // every byte taken
 
   printer_line line(uint64_t next) override;
+  // Steady while no script decides byte by byte and the device behind is steady.
+  bool line_steady() const override;
   printer_write_result write(const uint8_t* data, size_t size) override;
   bool write_in_signal(const uint8_t* data, size_t size) override;
   std::string describe() const override;

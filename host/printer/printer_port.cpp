@@ -106,7 +106,7 @@ uint8_t printer_port::print(uint8_t c) {
   // accessory prints comes), the line is as it was a moment ago.
   if (ready_for_ != t || device_->line_changes() != ready_changes_) {
     if (full()) try_if_due();
-    printer_line line = device_->line(t);
+    printer_line line = device_line(t);
     bool was_full = full();
     if (line != printer_line::ready || was_full) {
       return static_cast<uint8_t>(status_for(line, was_full) | bit_time_out);
@@ -122,15 +122,24 @@ uint8_t printer_port::print(uint8_t c) {
 
 uint8_t printer_port::status() {
   if (full()) try_if_due();
-  printer_line line = device_->line(accepted());
+  printer_line line = device_line(accepted());
   bool room = !full();
   ready_for_ = line == printer_line::ready && room ? accepted() : none_ready;
   ready_changes_ = device_->line_changes();
   return status_for(line, !room);
 }
 
+printer_line printer_port::device_line(uint64_t next) {
+  uint32_t changes = device_->line_changes();
+  if (line_kept_ && changes == kept_changes_) return kept_line_;
+  kept_line_ = device_->line(next);
+  kept_changes_ = changes;
+  line_kept_ = device_->line_steady();
+  return kept_line_;
+}
+
 printer_line printer_port::line() {
-  printer_line line = device_->line(accepted());
+  printer_line line = device_line(accepted());
   return line == printer_line::ready && full() ? printer_line::busy : line;
 }
 
@@ -141,6 +150,7 @@ void printer_port::try_if_due() {
 
 void printer_port::deliver(int64_t now_us) {
   ready_for_ = none_ready;  // the device may answer otherwise after a write
+  forget_line();
   signal_block hold(guard_signals_);
   while (pending() > 0) {
     uint64_t h = head_.load(std::memory_order_relaxed);
@@ -160,7 +170,6 @@ void printer_port::deliver(int64_t now_us) {
 }
 
 void printer_port::poll() {
-  ready_for_ = none_ready;
   int64_t now = clock_.now_us();
   if (pending() > 0) {
     uint64_t t = accepted();
@@ -173,6 +182,8 @@ void printer_port::poll() {
   }
   // After the delivery, so the device counts what it just got as printing, not idle.
   device_->poll(now);
+  ready_for_ = none_ready;
+  forget_line();
 }
 
 int64_t printer_port::next_poll_us() const {

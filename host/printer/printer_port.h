@@ -78,6 +78,9 @@ class printer_port {
 
  private:
   bool full() const { return pending() == buffer_.size(); }
+  // The device's line for byte number next, kept while the device says it is steady.
+  printer_line device_line(uint64_t next);
+  void forget_line() { line_kept_ = false; }
   void deliver(int64_t now_us);
   void try_if_due();
 
@@ -94,6 +97,11 @@ class printer_port {
   static constexpr uint64_t none_ready = UINT64_MAX;
   uint64_t ready_for_ = none_ready;
   uint32_t ready_changes_ = 0;
+  // The device's steady line as last asked, good until its line_changes() moves or the port
+  // writes to it or polls it.
+  bool line_kept_ = false;
+  printer_line kept_line_ = printer_line::ready;
+  uint32_t kept_changes_ = 0;
   uint64_t seen_tail_ = 0;  // what poll() saw last time
   int64_t last_activity_us_ = 0;
   int64_t next_try_us_ = 0;

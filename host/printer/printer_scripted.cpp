@@ -29,6 +29,11 @@ printer_line printer_scripted_device::line(uint64_t next) {
   return decide_ ? decide_(next) : state_;
 }
 
+bool printer_scripted_device::line_steady() const {
+  if (failing_) return true;
+  return !decide_ && (!behind_ || behind_->line_steady());
+}
+
 printer_write_result printer_scripted_device::write(const uint8_t* data, size_t size) {
   if (failing_) return {0, true};
   if (holding_) return {0, false};

@@ -121,12 +121,14 @@ TEST_F(PrinterStatus, APrintAfterAStatusGoesByTheLineAsItIsNow) {
   EXPECT_EQ(reg_hi(call(0x00, 'b').ax), 0x90);
   EXPECT_EQ(printed(), "b");
 
-  // A device whose write fails goes failed inside the port's turn.
+  // A device whose write fails goes failed inside the port's turn (a steady line, which the
+  // port keeps between its calls to the device).
   class failing_device final : public printer_device {
    public:
     printer_line line(uint64_t) override {
       return failed_ ? printer_line::failed : printer_line::ready;
     }
+    bool line_steady() const override { return true; }
     printer_write_result write(const uint8_t*, size_t) override {
       failed_ = true;
       return {0, true};
@@ -144,7 +146,31 @@ TEST_F(PrinterStatus, APrintAfterAStatusGoesByTheLineAsItIsNow) {
   EXPECT_EQ(reg_hi(call(0x02, 0).ax), 0x90);
   other.poll();  // delivers 'c' after the idle time, and the write fails
   EXPECT_EQ(reg_hi(call(0x00, 'd').ax), 0x89);
+  EXPECT_EQ(reg_hi(call(0x02, 0).ax), 0x88);
   EXPECT_EQ(other.accepted(), 1u);
+  printer_install(port.get());
+}
+
+// A line that changes by itself (a device with a thread of its own behind the scripted
+// printer) is asked again for every status.
+TEST_F(PrinterStatus, ALineThatChangesByItselfIsAskedEveryTime) {
+  class own_line_device final : public printer_device {
+   public:
+    printer_line line(uint64_t) override { return now; }
+    printer_write_result write(const uint8_t*, size_t size) override { return {size, false}; }
+    std::string describe() const override { return "a device with a line of its own"; }
+    printer_line now = printer_line::ready;
+  };
+  auto owned = std::make_unique<own_line_device>();
+  own_line_device* behind = owned.get();
+  printer_port other(clock, std::make_unique<printer_scripted_device>(std::move(owned)));
+  printer_install(&other);
+  EXPECT_EQ(reg_hi(call(0x02, 0).ax), 0x90);
+  behind->now = printer_line::not_selected;
+  EXPECT_EQ(reg_hi(call(0x02, 0).ax), 0x80);
+  EXPECT_EQ(reg_hi(call(0x00, 'e').ax), 0x81);
+  behind->now = printer_line::ready;
+  EXPECT_EQ(reg_hi(call(0x00, 'e').ax), 0x90);
   printer_install(port.get());
 }
 
