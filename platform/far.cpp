@@ -19,12 +19,3 @@ void far_unmap(uint16_t segment) {
   far_segments[segment].base = nullptr;
   far_segments[segment].size = 0;
 }
-
-void* far_resolve(uint16_t segment, uint16_t offset, uint32_t* readable) {
-  if (readable != nullptr) *readable = 0;
-  if (segment == 0 || segment >= far_segment_count) return nullptr;
-  const far_segment& s = far_segments[segment];
-  if (s.base == nullptr || offset > s.size) return nullptr;
-  if (readable != nullptr) *readable = s.size - offset;
-  return static_cast<uint8_t*>(s.base) + offset;
-}

@@ -26,5 +26,13 @@ uint16_t far_map(void* base, uint32_t size);
 void far_unmap(uint16_t segment);
 
 // The pointer for segment:offset and the bytes readable from there; null (and 0 bytes) for a
-// segment that is not mapped or an offset past its end.
-void* far_resolve(uint16_t segment, uint16_t offset, uint32_t* readable);
+// segment that is not mapped or an offset past its end. Inline: the window environment's trap
+// resolves its parameter block so on every call.
+inline void* far_resolve(uint16_t segment, uint16_t offset, uint32_t* readable) {
+  if (readable != nullptr) *readable = 0;
+  if (segment == 0 || segment >= far_segment_count) return nullptr;
+  const far_segment& s = far_segments[segment];
+  if (s.base == nullptr || offset > s.size) return nullptr;
+  if (readable != nullptr) *readable = s.size - offset;
+  return static_cast<uint8_t*>(s.base) + offset;
+}

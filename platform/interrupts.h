@@ -26,7 +26,10 @@ using int_handler = void (*)(cpu_regs& regs);
 // returns at once with every register as it was.
 extern int_handler int_vectors[256];
 
-void int_raise(uint8_t number, cpu_regs& regs);
+inline void int_raise(uint8_t number, cpu_regs& regs) {
+  int_handler handler = int_vectors[number];
+  if (handler != nullptr) handler(regs);
+}
 
 // Interrupts off and on around a read of the table. One thread runs everything, so these
 // only mark the places where the real machine needs them.

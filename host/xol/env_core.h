@@ -256,6 +256,7 @@ class env_core {
   int16_t op_send(op_args& a);
   int16_t op_wait_ms(op_args& a);
   int16_t op_event_multi(op_args& a);
+  int16_t event_wait(op_args& a);
   int16_t op_desk_entry(op_args& a);
   int16_t op_draw(op_args& a);
   int16_t op_find(op_args& a);

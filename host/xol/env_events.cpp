@@ -193,7 +193,28 @@ void env_core::desktop_press(const env_input& ev) {
 
 // 25: mask, clicks, button mask and state, two mouse rectangles (not watched), timer; the
 // message buffer -> event bits; x, y, buttons, shift, key word, clicks.
+//
+// The idle pass of printing comes millions of times a second, so it is answered first, in
+// few steps: a timer of 0, nothing pending, nothing posted, no payload to let go and no hook
+// due this pass. It answers exactly as event_wait would.
 int16_t env_core::op_event_multi(op_args& a) {
+  const bool idle = a.in[14] == 0 && a.in[15] == 0 && (a.in[0] & xol_ev_timer) &&
+                    delivered_segment_ == 0 && !posted_flag_.load(std::memory_order_acquire) &&
+                    raw_.empty() && messages_.empty() && keys_.empty() && presses_.empty() &&
+                    screen_.dirty().empty();
+  const bool hooks_now =
+      config_.spin.hooks_each_pass || spin_passes_ + 1 >= config_.spin.poll_passes;
+  if (!idle || (hooks_now && !idle_hooks_.empty())) return event_wait(a);
+  int16_t* out = a.out;
+  out[1] = static_cast<int16_t>(ptr_x_);
+  out[2] = static_cast<int16_t>(ptr_y_);
+  out[3] = static_cast<int16_t>(buttons_);
+  out[4] = static_cast<int16_t>(shift_);
+  if (++spin_passes_ >= config_.spin.poll_passes) spin_check();
+  return xol_ev_timer;
+}
+
+int16_t env_core::event_wait(op_args& a) {
   if (delivered_segment_ != 0) release_payload();
   if (posted_flag_.load(std::memory_order_acquire)) run_posted();
   const int16_t mask = a.in[0];

@@ -41,11 +41,11 @@ void env_core::trap(cpu_regs& regs) {
   const bool out_whole = pb->int_out != nullptr && n_out == xol_int_out_words;
   a.out = out_whole ? pb->int_out : a.out_copy;
   std::fill(a.out, a.out + xol_int_out_words, int16_t{0});
-  if (pb->addr_in != nullptr) std::copy(pb->addr_in, pb->addr_in + n_addr, a.addr);
   // A small number where an address belongs (a spec not yet fixed up, a stray word) is no
   // address: the operations see null and answer as for a missing argument.
-  for (void*& p : a.addr) {
-    if (reinterpret_cast<uintptr_t>(p) < env_lowest_address) p = nullptr;
+  for (int i = 0; pb->addr_in != nullptr && i < n_addr; i++) {
+    void* p = pb->addr_in[i];
+    a.addr[i] = reinterpret_cast<uintptr_t>(p) < env_lowest_address ? nullptr : p;
   }
 
   int16_t result = 0;
