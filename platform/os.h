@@ -51,10 +51,6 @@ void os_exit(uint8_t code);
 extern int_handler prn_vector;
 void prn_save_vector();
 
-// 1 when printer 0 took the character: its status must say not busy and selected (0x90),
-// and the output must not time out.
-int16_t prn_put(uint8_t c);
-
 // Status bits of printer 0 in AH.
 constexpr uint8_t prn_timeout = 0x01;
 constexpr uint8_t prn_io_error = 0x08;
@@ -62,3 +58,24 @@ constexpr uint8_t prn_selected = 0x10;
 constexpr uint8_t prn_no_paper = 0x20;
 constexpr uint8_t prn_ack = 0x40;
 constexpr uint8_t prn_not_busy = 0x80;
+
+// Function `function` of printer 0 with AL = c, through the saved handler, as the interrupt
+// would call it; AH as the handler left it.
+inline uint8_t prn_call(uint8_t function, uint8_t c) {
+  cpu_regs r{};
+  r.ax = reg_make(function, c);
+  r.dx = 0;
+  if (prn_vector != nullptr) prn_vector(r);
+  return reg_hi(r.ax);
+}
+
+// 1 when printer 0 took the character: its status must say not busy and selected (0x90),
+// and the output must not time out. Inline: the spooler hands every byte over so, between
+// any two events.
+inline int16_t prn_put(uint8_t c) {
+  uint8_t status = prn_call(0x02, 0);
+  if ((status & (prn_not_busy | prn_selected)) != (prn_not_busy | prn_selected)) return 0;
+  status = prn_call(0x00, c);
+  if (status & prn_timeout) return 0;
+  return 1;
+}
