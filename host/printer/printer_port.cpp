@@ -71,6 +71,7 @@ printer_port::printer_port(host_clock& clock, std::unique_ptr<printer_device> de
     : clock_(clock),
       device_(std::move(device)),
       buffer_(std::max<size_t>(capacity, 1)),
+      capacity_(buffer_.size()),
       idle_us_(idle_us) {}
 
 printer_port::~printer_port() {
@@ -101,7 +102,7 @@ void printer_port::handle(cpu_regs& r) {
 }
 
 uint8_t printer_port::print(uint8_t c) {
-  uint64_t t = tail_.load(std::memory_order_relaxed);
+  const uint64_t t = tail_.load(std::memory_order_relaxed);
   // Straight after a status that found the printer ready with room (as every byte the
   // accessory prints comes), the line is as it was a moment ago.
   if (ready_for_ != t || device_->line_changes() != ready_changes_) {
@@ -114,24 +115,29 @@ uint8_t printer_port::print(uint8_t c) {
   }
   ready_for_ = none_ready;
   buffer_[tail_at_] = c;
-  if (++tail_at_ == buffer_.size()) tail_at_ = 0;
+  if (++tail_at_ == capacity_) tail_at_ = 0;
   tail_.store(t + 1, std::memory_order_release);
-  if (c == 0x0C || full()) deliver(clock_.now_us());
-  return status_for(printer_line::ready, full());
+  if (c == 0x0C || full()) {
+    deliver(clock_.now_us());
+    return status_for(printer_line::ready, full());
+  }
+  return status_ready;
 }
 
 uint8_t printer_port::status() {
   if (full()) try_if_due();
-  printer_line line = device_line(accepted());
-  bool room = !full();
-  ready_for_ = line == printer_line::ready && room ? accepted() : none_ready;
-  ready_changes_ = device_->line_changes();
-  return status_for(line, !room);
+  const uint64_t t = tail_.load(std::memory_order_relaxed);
+  printer_line line = device_line(t);
+  if (line == printer_line::ready && !full()) {
+    ready_for_ = t;
+    ready_changes_ = device_->line_changes();
+    return status_ready;
+  }
+  ready_for_ = none_ready;
+  return status_for(line, full());
 }
 
-printer_line printer_port::device_line(uint64_t next) {
-  uint32_t changes = device_->line_changes();
-  if (line_kept_ && changes == kept_changes_) return kept_line_;
+printer_line printer_port::ask_line(uint64_t next, uint32_t changes) {
   kept_line_ = device_->line(next);
   kept_changes_ = changes;
   line_kept_ = device_->line_steady();
@@ -154,8 +160,8 @@ void printer_port::deliver(int64_t now_us) {
   signal_block hold(guard_signals_);
   while (pending() > 0) {
     uint64_t h = head_.load(std::memory_order_relaxed);
-    size_t start = static_cast<size_t>(h % buffer_.size());
-    size_t run = std::min(pending(), buffer_.size() - start);
+    size_t start = static_cast<size_t>(h % capacity_);
+    size_t run = std::min(pending(), capacity_ - start);
     printer_write_result r = device_->write(buffer_.data() + start, run);
     head_.store(h + std::min(r.taken, run), std::memory_order_release);
     if (r.failed) {
@@ -224,8 +230,8 @@ void printer_port::flush_in_signal() {
   uint64_t h = head_.load(std::memory_order_acquire);
   uint64_t t = tail_.load(std::memory_order_acquire);
   while (h < t) {
-    size_t start = static_cast<size_t>(h % buffer_.size());
-    size_t run = static_cast<size_t>(std::min<uint64_t>(t - h, buffer_.size() - start));
+    size_t start = static_cast<size_t>(h % capacity_);
+    size_t run = static_cast<size_t>(std::min<uint64_t>(t - h, capacity_ - start));
     if (!device_->write_in_signal(buffer_.data() + start, run)) break;
     h += run;
     head_.store(h, std::memory_order_release);

@@ -77,9 +77,13 @@ class printer_port {
   printer_device& device() { return *device_; }
 
  private:
-  bool full() const { return pending() == buffer_.size(); }
+  bool full() const { return pending() == capacity_; }
   // The device's line for byte number next, kept while the device says it is steady.
-  printer_line device_line(uint64_t next);
+  printer_line device_line(uint64_t next) {
+    uint32_t changes = device_->line_changes();
+    return line_kept_ && changes == kept_changes_ ? kept_line_ : ask_line(next, changes);
+  }
+  printer_line ask_line(uint64_t next, uint32_t changes);
   void forget_line() { line_kept_ = false; }
   void deliver(int64_t now_us);
   void try_if_due();
@@ -87,6 +91,7 @@ class printer_port {
   host_clock& clock_;
   std::unique_ptr<printer_device> device_;
   std::vector<uint8_t> buffer_;  // a ring: byte n lives at n % size
+  size_t capacity_;              // its size
   int64_t idle_us_;
   std::atomic<uint64_t> head_{0};  // bytes delivered
   std::atomic<uint64_t> tail_{0};  // bytes accepted
