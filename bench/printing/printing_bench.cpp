@@ -41,6 +41,8 @@
 #include "host/printer/printer_port.h"
 #include "host/vectors/vectors.h"
 #include "host/xol/env_core.h"
+#include "platform/os.h"
+#include "platform/xol.h"
 #include "shell/shell.h"
 #include "spooler/spooler.h"
 
@@ -260,6 +262,35 @@ void BM_SpoolerPrint16MiB(benchmark::State& state) {
       static_cast<double>(passes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SpoolerPrint16MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// One byte to printer 0 as the spooler hands it over: a status and a print through the
+// saved vector, on a ready printer whose buffer goes to the file when full.
+void BM_PrnPutReady(benchmark::State& state) {
+  world& w = the_world();
+  w.open_printer();
+  prn_save_vector();
+  for (auto _ : state) benchmark::DoNotOptimize(prn_put('x'));
+  w.open_printer();
+}
+BENCHMARK(BM_PrnPutReady);
+
+// The host's share of a printing pass that prints one byte: the event wait with a timer of
+// 0 (the gateway, the trap and the environment's answer, with the idle hooks and the front
+// end's turn as wired) and the byte to printer 0.
+void BM_IdlePassAndOneByte(benchmark::State& state) {
+  world& w = the_world();
+  w.open_printer();
+  prn_save_vector();
+  const xol_mouse_rect none{0, 0, 0, 0, 0};
+  int16_t x, y, b, s, k, c;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        xol_event_multi(0x33, 1, 1, 1, none, none, msg_buf, 0, 0, &x, &y, &b, &s, &k, &c));
+    benchmark::DoNotOptimize(prn_put('x'));
+  }
+  w.open_printer();
+}
+BENCHMARK(BM_IdlePassAndOneByte);
 
 int run(std::vector<std::string> args, const std::string& out) {
   std::vector<char*> argv;
