@@ -6,6 +6,7 @@
 // Each run is a fresh desktrio in a directory of its own. The times are wall-clock times of
 // the whole start (the dynamic loader, SDL, the X connection, the accessory's start-up).
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -34,8 +35,26 @@ int idle_seconds() {
   return s > 0 ? s : 60;
 }
 
-// User and system time of a process so far, in seconds.
+// The processor time all threads of a process have used so far, in seconds: the scheduler's
+// own count in nanoseconds (/proc/PID/task/*/schedstat), or the user and system time of
+// /proc/PID/stat in clock ticks (10 ms) where the kernel keeps no such count.
 double cpu_seconds(pid_t pid) {
+  std::string task_dir = "/proc/" + std::to_string(pid) + "/task";
+  double ns = 0;
+  bool any = false;
+  if (DIR* d = opendir(task_dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      std::ifstream in(task_dir + "/" + e->d_name + "/schedstat");
+      double on_cpu = 0;
+      if (in >> on_cpu) {
+        ns += on_cpu;
+        any = true;
+      }
+    }
+    closedir(d);
+  }
+  if (any && ns > 0) return ns * 1e-9;  // a kernel that keeps no count says 0
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   size_t close = text.rfind(')');
@@ -181,6 +200,7 @@ void BM_IdleSdlWithThreeWindows(benchmark::State& state) {
     sleep(static_cast<unsigned>(idle_seconds()));
     state.SetIterationTime(now_s() - t0);
     state.counters["cpu_s"] = cpu_seconds(pid) - before;
+    state.counters["cpu_s_before"] = before;  // the start and the opening of the windows
   }
   state.counters["rss_kib"] = memory_kib(pid, "VmRSS");
   state.counters["peak_rss_kib"] = memory_kib(pid, "VmHWM");
@@ -226,6 +246,7 @@ void BM_IdleTerminalWithThreeWindows(benchmark::State& state) {
       sleep(static_cast<unsigned>(idle_seconds()));
       state.SetIterationTime(now_s() - t0);
       state.counters["cpu_s"] = cpu_seconds(pid) - before;
+      state.counters["cpu_s_before"] = before;
     }
     state.counters["rss_kib"] = memory_kib(pid, "VmRSS");
     state.counters["peak_rss_kib"] = memory_kib(pid, "VmHWM");

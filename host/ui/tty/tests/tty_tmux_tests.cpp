@@ -100,15 +100,18 @@ class TtyTmux : public ::testing::Test {
   bool saying(const std::string& text) {
     return ui_poll([&] { return words().find(text) != std::string::npos; }, patience_ms);
   }
-  // A press and a release of the left button on a cell, as the terminal reports them.
+  // The left button's reports as the terminal sends them: 0 pressed, 3 released, 32 moved
+  // while held.
+  void mouse(int button, cell_at at) {
+    std::string report = "\033[M";
+    report += static_cast<char>(32 + button);
+    report += static_cast<char>(33 + at.col);
+    report += static_cast<char>(33 + at.row);
+    tmux({"send-keys", "-t", target_, "-l", report});
+  }
   void click(cell_at at) {
-    for (int button : {0, 3}) {
-      std::string report = "\033[M";
-      report += static_cast<char>(32 + button);
-      report += static_cast<char>(33 + at.col);
-      report += static_cast<char>(33 + at.row);
-      tmux({"send-keys", "-t", target_, "-l", report});
-    }
+    mouse(0, at);
+    mouse(3, at);
   }
   void keys(const std::vector<std::string>& names) {
     for (const std::string& k : names) tmux({"send-keys", "-t", target_, k});
@@ -136,7 +139,7 @@ class TtyTmux : public ::testing::Test {
   std::string target_ = "desk";  // the session the test reads and types into
 };
 
-TEST_F(TtyTmux, CalculatorOpenedWithTheMouseAddsFivePlusThree) {
+TEST_F(TtyTmux, CalculatorOpenedWithTheMouseAddsFivePlusThreeAndIsDragged) {
   start(100, 30);
   cell_at desk = find("Desk");
   click({desk.col + 1, desk.row});
@@ -145,6 +148,18 @@ TEST_F(TtyTmux, CalculatorOpenedWithTheMouseAddsFivePlusThree) {
   ASSERT_TRUE(display_shows("0")) << "the calculator opened";
   type("5+3=");
   EXPECT_TRUE(display_shows("8"));
+  // Dragged by its title: 10 cells left and 5 down.
+  cell_at title = find("Calculator");
+  mouse(0, title);
+  for (int step = 1; step <= 5; step++) mouse(32, {title.col - 2 * step, title.row + step});
+  mouse(3, {title.col - 10, title.row + 5});
+  EXPECT_TRUE(ui_poll(
+      [&] {
+        cell_at now = find("Calculator");
+        return now.col == title.col - 10 && now.row == title.row + 5;
+      },
+      patience_ms));
+  EXPECT_EQ(display(), "8") << "the window moved whole";
 }
 
 TEST_F(TtyTmux, F10ReachesTheMenusWithoutAMouseAndQuitEndsDesktrio) {
