@@ -53,8 +53,10 @@ const scan_row scan_rows[] = {
   {SDL_SCANCODE_KP_PLUS,      0x4E}, {SDL_SCANCODE_KP_1,         0x4F},
   {SDL_SCANCODE_KP_2,         0x50}, {SDL_SCANCODE_KP_3,         0x51},
   {SDL_SCANCODE_KP_0,         0x52}, {SDL_SCANCODE_KP_PERIOD,    0x53},
-  {SDL_SCANCODE_NONUSBACKSLASH, 0x56}, {SDL_SCANCODE_F11,        0x57},
-  {SDL_SCANCODE_F12,          0x58},
+  {SDL_SCANCODE_NONUSBACKSLASH, 0x56},
+  // F11 and F12 came with the enhanced keyboard; the BIOS gives them 85h and 86h (their
+  // make codes 57h and 58h would collide with nothing, but the terminal gives the BIOS's).
+  {SDL_SCANCODE_F11,          0x85}, {SDL_SCANCODE_F12,          0x86},
   // The keys an enhanced keyboard added, which the BIOS reports with the codes of the
   // keypad keys they double (the E0 prefix goes).
   {SDL_SCANCODE_KP_ENTER,     0x1C}, {SDL_SCANCODE_RCTRL,        0x1D},

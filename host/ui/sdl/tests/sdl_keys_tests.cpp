@@ -45,6 +45,7 @@ const key_case key_cases[] = {
   {"alt X, whose text is not wanted", SDL_SCANCODE_X, SDLK_x,        KMOD_LALT,  "x",     {0x2D00}},
   {"AltGr Q types its own text", SDL_SCANCODE_Q,   SDLK_q,   KMOD_RALT | KMOD_LCTRL, "@", {0x1040}},
   {"F10",                SDL_SCANCODE_F10,         SDLK_F10,         0,          nullptr, {0x4400}},
+  {"F12, as the terminal gives it", SDL_SCANCODE_F12, SDLK_F12,       0,          nullptr, {0x8600}},
   {"up arrow",           SDL_SCANCODE_UP,          SDLK_UP,          0,          nullptr, {0x4800}},
   {"delete",             SDL_SCANCODE_DELETE,      SDLK_DELETE,      0,          nullptr, {0x5300}},
   {"shift alone",        SDL_SCANCODE_LSHIFT,      SDLK_LSHIFT,      KMOD_LSHIFT,nullptr, {}},
