@@ -36,8 +36,8 @@ class printer_device {
   // device says its line is steady, when the port keeps the answer.
   virtual printer_line line(uint64_t next) = 0;
   // Whether the line just given stays as it is for every byte until the device's write() or
-  // poll() or a line_changed(): a line that only a failed write changes. Not for a line
-  // decided byte by byte or kept by a thread of the device's own.
+  // a line_changed(): a line that only a failed write changes. Not for a line decided byte
+  // by byte, changed by poll() or kept by a thread of the device's own.
   virtual bool line_steady() const { return false; }
   // Takes what it can of the run at once, without blocking.
   virtual printer_write_result write(const uint8_t* data, size_t size) = 0;

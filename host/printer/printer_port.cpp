@@ -189,7 +189,6 @@ void printer_port::poll() {
   // After the delivery, so the device counts what it just got as printing, not idle.
   device_->poll(now);
   ready_for_ = none_ready;
-  forget_line();
 }
 
 int64_t printer_port::next_poll_us() const {

@@ -103,7 +103,7 @@ class printer_port {
   uint64_t ready_for_ = none_ready;
   uint32_t ready_changes_ = 0;
   // The device's steady line as last asked, good until its line_changes() moves or the port
-  // writes to it or polls it.
+  // writes to it.
   bool line_kept_ = false;
   printer_line kept_line_ = printer_line::ready;
   uint32_t kept_changes_ = 0;

@@ -4,7 +4,10 @@
 #include "host/xol/env_text.h"
 
 env_core::env_core(host_clock& clock, env_config config)
-    : clock_(clock), config_(config), screen_(config.width, config.height, config.planes) {
+    : clock_(clock),
+      real_clock_(!clock.is_virtual()),
+      config_(config),
+      screen_(config.width, config.height, config.planes) {
   apps_[env_desktop_app] = {"desktop", [this](const env_message& m) {
                               if (m[0] == env_msg_print_reply && print_awaiting_ > 0)
                                 print_awaiting_--;

@@ -256,7 +256,8 @@ class env_core {
   int16_t op_send(op_args& a);
   int16_t op_wait_ms(op_args& a);
   int16_t op_event_multi(op_args& a);
-  int16_t event_wait(op_args& a);
+  int16_t event_wait(op_args& a, bool hooks_ran);
+  bool nothing_pending() const;
   int16_t op_desk_entry(op_args& a);
   int16_t op_draw(op_args& a);
   int16_t op_find(op_args& a);
@@ -328,6 +329,7 @@ class env_core {
   static env_core* installed_;
 
   host_clock& clock_;
+  const bool real_clock_;  // not a script's: looks at the front end are spaced in time
   env_config config_;
   env_screen screen_;
   env_frontend* frontend_ = nullptr;

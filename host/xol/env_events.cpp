@@ -80,16 +80,18 @@ bool env_core::frontend_wait(int64_t deadline_us) {
 void env_core::spin_check() {
   spin_passes_ = 0;
   if (frontend_ == nullptr) return;
+  if (!real_clock_) {  // a script's clock stands still while the accessory spins: no rest
+    frontend_->poll(*this);
+    return;
+  }
   int64_t now = clock_.now_us();
-  bool real = !clock_.is_virtual();
-  if (real && now - last_poll_us_ < config_.spin.poll_us) return;
+  if (now - last_poll_us_ < config_.spin.poll_us) return;
   last_poll_us_ = now;
   frontend_->poll(*this);
   if (!raw_.empty() || posted_flag_.load(std::memory_order_relaxed)) {
     spin_since_us_ = -1;
     return;
   }
-  if (!real) return;  // a script's clock stands still while the accessory spins
   if (spin_since_us_ < 0) spin_since_us_ = now;
   int64_t rest_after = config_.spin.rest_after_us;
   if (spin_progress_) {
@@ -195,16 +197,24 @@ void env_core::desktop_press(const env_input& ev) {
 // message buffer -> event bits; x, y, buttons, shift, key word, clicks.
 //
 // The idle pass of printing comes millions of times a second, so it is answered first, in
-// few steps: a timer of 0, nothing pending, nothing posted, no payload to let go and no hook
-// due this pass. It answers exactly as event_wait would.
+// few steps: a timer of 0, nothing pending, nothing posted and no payload to let go. It
+// answers exactly as event_wait would.
+bool env_core::nothing_pending() const {
+  return raw_.empty() && messages_.empty() && keys_.empty() && presses_.empty() &&
+         screen_.dirty().empty() && delivered_segment_ == 0 &&
+         !posted_flag_.load(std::memory_order_acquire);
+}
+
 int16_t env_core::op_event_multi(op_args& a) {
-  const bool idle = a.in[14] == 0 && a.in[15] == 0 && (a.in[0] & xol_ev_timer) &&
-                    delivered_segment_ == 0 && !posted_flag_.load(std::memory_order_acquire) &&
-                    raw_.empty() && messages_.empty() && keys_.empty() && presses_.empty() &&
-                    screen_.dirty().empty();
+  const bool timer_zero = a.in[14] == 0 && a.in[15] == 0 && (a.in[0] & xol_ev_timer);
+  if (!timer_zero || !nothing_pending()) return event_wait(a, false);
   const bool hooks_now =
       config_.spin.hooks_each_pass || spin_passes_ + 1 >= config_.spin.poll_passes;
-  if (!idle || (hooks_now && !idle_hooks_.empty())) return event_wait(a);
+  if (hooks_now && !idle_hooks_.empty()) {
+    run_idle_hooks();
+    // A hook may have brought something (input, posted work) that the full wait answers.
+    if (!nothing_pending()) return event_wait(a, true);
+  }
   int16_t* out = a.out;
   out[1] = static_cast<int16_t>(ptr_x_);
   out[2] = static_cast<int16_t>(ptr_y_);
@@ -214,7 +224,7 @@ int16_t env_core::op_event_multi(op_args& a) {
   return xol_ev_timer;
 }
 
-int16_t env_core::event_wait(op_args& a) {
+int16_t env_core::event_wait(op_args& a, bool hooks_ran) {
   if (delivered_segment_ != 0) release_payload();
   if (posted_flag_.load(std::memory_order_acquire)) run_posted();
   const int16_t mask = a.in[0];
@@ -222,9 +232,9 @@ int16_t env_core::event_wait(op_args& a) {
                       (static_cast<uint32_t>(static_cast<uint16_t>(a.in[15])) << 16);
   // On the idle passes of printing the hooks may wait for the front end's turn.
   const bool may_spin = ms == 0 && (mask & xol_ev_timer);
-  const bool hooks_now =
-      config_.spin.hooks_each_pass || !may_spin || spin_passes_ + 1 >= config_.spin.poll_passes;
-  if (!idle_hooks_.empty() && hooks_now) run_idle_hooks();
+  const bool hooks_now = hooks_ran || config_.spin.hooks_each_pass || !may_spin ||
+                         spin_passes_ + 1 >= config_.spin.poll_passes;
+  if (!idle_hooks_.empty() && hooks_now && !hooks_ran) run_idle_hooks();
   int16_t* out = a.out;
   out[1] = static_cast<int16_t>(ptr_x_);
   out[2] = static_cast<int16_t>(ptr_y_);
