@@ -101,40 +101,60 @@ void printer_port::handle(cpu_regs& r) {
   }
 }
 
+// Functions 00h and 02h come for every byte the accessory prints, so the usual case (a ready
+// printer with room, just found so by the status before) is answered in a few steps, and
+// everything else in the functions beside.
 uint8_t printer_port::print(uint8_t c) {
   const uint64_t t = tail_.load(std::memory_order_relaxed);
-  // Straight after a status that found the printer ready with room (as every byte the
-  // accessory prints comes), the line is as it was a moment ago.
-  if (ready_for_ != t || device_->line_changes() != ready_changes_) {
-    if (full()) try_if_due();
-    printer_line line = device_line(t);
-    bool was_full = full();
-    if (line != printer_line::ready || was_full) {
-      return static_cast<uint8_t>(status_for(line, was_full) | bit_time_out);
-    }
+  // Straight after a status that found the printer ready with room, the line is as it was a
+  // moment ago.
+  if (ready_for_ != t || device_->line_changes() != ready_changes_) return print_asking(c);
+  return take(c, t);
+}
+
+uint8_t printer_port::print_asking(uint8_t c) {
+  if (full()) try_if_due();
+  const uint64_t t = tail_.load(std::memory_order_relaxed);
+  printer_line line = device_line(t);
+  bool was_full = full();
+  if (line != printer_line::ready || was_full) {
+    return static_cast<uint8_t>(status_for(line, was_full) | bit_time_out);
   }
+  return take(c, t);
+}
+
+uint8_t printer_port::take(uint8_t c, uint64_t t) {
   ready_for_ = none_ready;
   buffer_[tail_at_] = c;
   if (++tail_at_ == capacity_) tail_at_ = 0;
   tail_.store(t + 1, std::memory_order_release);
-  if (c == 0x0C || full()) {
-    deliver(clock_.now_us());
-    return status_for(printer_line::ready, full());
-  }
+  if (c == 0x0C || full()) return deliver_taken();
   return status_ready;
 }
 
+uint8_t printer_port::deliver_taken() {
+  deliver(clock_.now_us());
+  return status_for(printer_line::ready, full());
+}
+
 uint8_t printer_port::status() {
-  if (full()) try_if_due();
+  if (full()) return status_when_full();
   const uint64_t t = tail_.load(std::memory_order_relaxed);
   printer_line line = device_line(t);
-  if (line == printer_line::ready && !full()) {
-    ready_for_ = t;
-    ready_changes_ = device_->line_changes();
-    return status_ready;
+  if (line != printer_line::ready) {
+    ready_for_ = none_ready;
+    return status_for(line, false);
   }
+  ready_for_ = t;
+  ready_changes_ = device_->line_changes();
+  return status_ready;
+}
+
+uint8_t printer_port::status_when_full() {
+  try_if_due();
   ready_for_ = none_ready;
-  return status_for(line, full());
+  if (!full()) return status();
+  return status_for(device_line(tail_.load(std::memory_order_relaxed)), true);
 }
 
 printer_line printer_port::ask_line(uint64_t next, uint32_t changes) {

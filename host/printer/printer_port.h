@@ -78,6 +78,10 @@ class printer_port {
 
  private:
   bool full() const { return pending() == capacity_; }
+  uint8_t print_asking(uint8_t c);
+  uint8_t take(uint8_t c, uint64_t t);
+  uint8_t deliver_taken();
+  uint8_t status_when_full();
   // The device's line for byte number next, kept while the device says it is steady.
   printer_line device_line(uint64_t next) {
     uint32_t changes = device_->line_changes();
