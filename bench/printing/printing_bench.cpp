@@ -292,6 +292,22 @@ void BM_IdlePassAndOneByte(benchmark::State& state) {
 }
 BENCHMARK(BM_IdlePassAndOneByte);
 
+// One refill as the spooler makes it every 2048 bytes: open the file by its DOS name, seek,
+// read a block and close it, through the OS services.
+void BM_SpoolerRefill(benchmark::State& state) {
+  the_world();
+  static uint8_t block[2048];
+  uint32_t position = 0;
+  for (auto _ : state) {
+    uint16_t handle = os_open("C:\\BIG.TXT", 0);
+    os_seek(handle, 0, position);
+    benchmark::DoNotOptimize(os_read(handle, sizeof block, block));
+    os_close(handle);
+    position = (position + 2048) % (file_bytes - 2048);
+  }
+}
+BENCHMARK(BM_SpoolerRefill)->Unit(benchmark::kMicrosecond);
+
 int run(std::vector<std::string> args, const std::string& out) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
