@@ -72,13 +72,17 @@ void dos_host::open(cpu_regs& r) {
   if (!name_at(r, &name)) return fail(r, dos_path_not_found);
   resolved where = resolve(name);
   if (where.error != 0) return fail(r, where.error);
-  if (access != 0) return fail(r, dos_access_denied);
-  int handle = dos_first_file_handle;
-  while (handle < dos_handle_count && files_[handle].fd >= 0) handle++;
-  if (handle == dos_handle_count) return fail(r, dos_too_many_open_files);
-  // Look before opening, so that a device node is never opened at all.
+  // Look before opening, so that a device node is never opened at all. What is there is
+  // looked at before the access code and the handles are weighed, so that a name refused for
+  // leading outside the drive answers as a missing one whatever else is asked.
   int probe = open_beneath(*where.on, where.rel, O_PATH);
   if (probe < 0) return fail(r, dos_error_for(errno));
+  int handle = dos_first_file_handle;
+  while (handle < dos_handle_count && files_[handle].fd >= 0) handle++;
+  if (access != 0 || handle == dos_handle_count) {
+    ::close(probe);
+    return fail(r, access != 0 ? dos_access_denied : dos_too_many_open_files);
+  }
   struct stat seen, st;
   bool plain = fstat(probe, &seen) == 0 && S_ISREG(seen.st_mode);
   ::close(probe);

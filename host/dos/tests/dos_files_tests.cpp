@@ -92,6 +92,51 @@ TEST_F(DosFiles, OpenTakesReadingOnly) {
   EXPECT_EQ(dos_test::read_file(root / "README.TXT"), "hello, world");
 }
 
+// A name is answered by what it leads to before the access code and the handles are weighed:
+// one that leads nowhere, or outside the drive, is a missing file whatever else is asked.
+TEST_F(DosFiles, WhatANameLeadsToIsAnsweredFirst) {
+  struct first_case {
+    const char* path;
+    uint8_t al;
+    uint16_t error;
+  };
+  // clang-format off
+  const first_case cases[] = {
+    {"C:\\missing.txt",  0x01, dos_file_not_found},
+    {"C:\\outlink",      0x01, dos_file_not_found},
+    {"C:\\OUTLINK",      0x02, dos_file_not_found},
+    {"C:\\abslink",      0x02, dos_file_not_found},
+    {"C:\\outdir\\x",    0x01, dos_path_not_found},
+    {"C:\\fifo",         0x01, dos_access_denied},
+    {"C:\\readme.txt",   0x01, dos_access_denied},
+    {"C:\\nodir\\x",     0x03, dos_invalid_access_code},  // the access code comes first
+  };
+  // clang-format on
+  for (const auto& k : cases) {
+    cpu_regs r = open(k.path, k.al);
+    EXPECT_TRUE(r.flags & cpu_carry) << k.path;
+    EXPECT_EQ(r.ax, k.error) << k.path;
+  }
+  // With every handle taken.
+  for (int i = dos_first_file_handle; i < dos_handle_count; i++) open_ok("C:\\README.TXT");
+  // clang-format off
+  const first_case when_full[] = {
+    {"C:\\readme.txt",   0x00, dos_too_many_open_files},
+    {"C:\\fifo",         0x00, dos_too_many_open_files},
+    {"C:\\missing.txt",  0x00, dos_file_not_found},
+    {"C:\\nodir\\x",     0x00, dos_path_not_found},
+    {"C:\\outlink",      0x00, dos_file_not_found},
+    {"C:\\INLINK",       0x00, dos_too_many_open_files},
+    {"C:\\README.TXT",   0x01, dos_access_denied},
+  };
+  // clang-format on
+  for (const auto& k : when_full) {
+    cpu_regs r = open(k.path, k.al);
+    EXPECT_TRUE(r.flags & cpu_carry) << k.path;
+    EXPECT_EQ(r.ax, k.error) << k.path;
+  }
+}
+
 TEST_F(DosFiles, OpenSetsOnlyAxAndTheCarry) {
   std::string name = "C:\\README.TXT";
   cpu_regs r{};
