@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,26 +61,28 @@ int drive_index(char letter) {
   return c >= 'A' && c <= 'Z' ? c - 'A' : -1;
 }
 
-// The entry of directory dir_fd that a DOS name means: the exact name, else the first that
-// matches without regard to case in byte order. Empty when none does.
+// The entry of directory dir_fd (freshly opened, read from its start) that a DOS name
+// means: the exact name, else the first that matches without regard to case in byte order.
+// Empty when none does. The entries are read straight from the descriptor, without a
+// stream of their own.
 std::string match_name(int dir_fd, std::string_view want) {
-  int fd = dup(dir_fd);
-  if (fd < 0) return {};
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return {};
-  }
+  alignas(8) char buffer[8192];
   std::string best;
-  while (dirent* e = readdir(dir)) {
-    std::string_view name(e->d_name);
-    if (name == want) {
-      best = name;
-      break;
+  for (;;) {
+    ssize_t got = getdents64(dir_fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      uint16_t record = 0;
+      std::memcpy(&record, buffer + at + offsetof(dirent64, d_reclen), sizeof record);
+      if (record == 0 || at + record > got) return best;
+      const char* name_at = buffer + at + offsetof(dirent64, d_name);
+      std::string_view name(name_at, strnlen(name_at, record - offsetof(dirent64, d_name)));
+      at += record;
+      if (name == want) return std::string(name);
+      if (same_ignoring_case(name, want) && (best.empty() || name < best)) best = name;
     }
-    if (same_ignoring_case(name, want) && (best.empty() || name < best)) best = name;
   }
-  closedir(dir);
   return best;
 }
 
