@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "host/dos/dos_host.h"
 #include "platform/far.h"
@@ -65,18 +67,31 @@ dos_host::open_file* dos_host::file_for(uint16_t handle) {
 // writing is refused with access denied, an access code that does not exist with 0Ch as MS-DOS
 // answers it. Directories and anything that is not a plain file (a FIFO would hang the
 // reader) are refused with access denied.
+//
+// The spooler opens its file anew for every block it reads, so the usual open is kept short:
+// a name written as it is on disk is looked at under that name at once, and only a name not
+// found so goes through resolve(), which reads the directories and gives the errors in the
+// order of the names. What is there is looked at before the access code and the handles are
+// weighed, so that a name refused for leading outside the drive answers as a missing one
+// whatever else is asked.
 void dos_host::open(cpu_regs& r) {
   uint8_t access = reg_lo(r.ax) & 0x07;
   if (access > 2) return fail(r, dos_invalid_access_code);
   std::string_view name;
   if (!name_at(r, &name)) return fail(r, dos_path_not_found);
-  resolved where = resolve(name);
-  if (where.error != 0) return fail(r, where.error);
-  // Look before opening, so that a device node is never opened at all. What is there is
-  // looked at before the access code and the handles are weighed, so that a name refused for
-  // leading outside the drive answers as a missing one whatever else is asked.
-  int probe = open_beneath(*where.on, where.rel, O_PATH);
-  if (probe < 0) return fail(r, dos_error_for(errno));
+  // Look before opening, so that a device node is never opened at all.
+  const drive* on = nullptr;
+  std::string rel;
+  int probe = -1;
+  if (exact_path(name, &on, &rel)) probe = open_beneath(*on, rel, O_PATH);
+  if (probe < 0) {
+    resolved where = resolve(name);
+    if (where.error != 0) return fail(r, where.error);
+    probe = open_beneath(*where.on, where.rel, O_PATH);
+    if (probe < 0) return fail(r, dos_error_for(errno));
+    on = where.on;
+    rel = std::move(where.rel);
+  }
   int handle = dos_first_file_handle;
   while (handle < dos_handle_count && files_[handle].fd >= 0) handle++;
   if (access != 0 || handle == dos_handle_count) {
@@ -87,9 +102,11 @@ void dos_host::open(cpu_regs& r) {
   bool plain = fstat(probe, &seen) == 0 && S_ISREG(seen.st_mode);
   ::close(probe);
   if (!plain) return fail(r, dos_access_denied);
-  int fd = open_beneath(*where.on, where.rel, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  int fd = open_beneath(*on, rel, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return fail(r, dos_error_for(errno));
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_ino != seen.st_ino) {
+  // The name may have been given to something else since the look.
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != seen.st_dev ||
+      st.st_ino != seen.st_ino) {
     ::close(fd);
     return fail(r, dos_access_denied);
   }

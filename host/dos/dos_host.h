@@ -119,6 +119,7 @@ class dos_host {
   };
 
   resolved resolve(std::string_view dos_path) const;
+  bool exact_path(std::string_view dos_path, const drive** on, std::string* rel) const;
   int open_beneath(const drive& d, const std::string& rel, uint64_t flags) const;
   int64_t dos_now_us();
   const drive* drive_at(int index) const;

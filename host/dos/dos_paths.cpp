@@ -234,6 +234,37 @@ dos_host::resolved dos_host::resolve(std::string_view path) const {
   return out;
 }
 
+// The names as the path writes them, joined by '/', when they alone say where it leads: a
+// name on disk written in its own case is found by one open of the whole path, without
+// reading any directory. False for anything else, which resolve() answers: a path with '..'
+// (which goes up by the names matched, not by what a link on disk leads to), a name DOS
+// refuses, a path too long or without its drive. Whatever opens under these names is what
+// resolve() would have found, as an exact match wins there too (except in a directory that
+// may be searched but not read, whose files answer to their exact names only, as on Linux).
+bool dos_host::exact_path(std::string_view path, const drive** on, std::string* rel) const {
+  if (path.empty() || path.size() > static_cast<size_t>(dos_path_max)) return false;
+  int index = current_drive_;
+  if (path.size() >= 2 && path[1] == ':') {
+    index = drive_index(path[0]);
+    path.remove_prefix(2);
+  }
+  *on = drive_at(index);
+  if (*on == nullptr) return false;
+  rel->clear();
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view name = path.substr(start, end - start);
+    start = end + 1;
+    if (name.empty() || name == ".") continue;
+    if (!dos_name_ok(name)) return false;  // '..' among them
+    if (!rel->empty()) *rel += '/';
+    *rel += name;
+  }
+  return true;
+}
+
 uint16_t dos_host::list_dir(std::string_view dos_dir, std::vector<dos_dir_entry>* entries) {
   entries->clear();
   resolved where = resolve(dos_dir);

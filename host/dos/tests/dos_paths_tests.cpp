@@ -1,9 +1,13 @@
 // DOS paths: translation, case, and confinement to the drive's root.
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <iterator>
 #include <random>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "host/dos/tests/dos_fixture.h"
 
@@ -60,6 +64,87 @@ TEST_F(DosDrive, PathsOpenWhatTheyNameAndNothingOutside) {
     EXPECT_EQ(contents(k.path), k.got) << k.path;
   }
   EXPECT_EQ(dos_test::read_file(top / "outside" / "secret.txt"), "secret");
+}
+
+// A name written as it is on disk is opened at once, one in another case is looked for in
+// the directories: both answer alike, for what opens and for every refusal.
+TEST_F(DosDrive, NamesAsOnDiskAndInAnotherCaseAnswerAlike) {
+  fs::create_symlink("fifo", root / "fifolink");
+  fs::create_symlink("docs/sub", root / "sublink");
+  fs::create_symlink("missing.txt", root / "dangling");
+  fs::create_symlink("docs/../../outside/secret.txt", root / "roundabout");
+  fs::create_symlink("inlink", root / "twice");
+  struct case_pair {
+    const char* as_on_disk;
+    const char* other_case;
+    const char* got;  // the contents, or the error of the open
+  };
+  // clang-format off
+  const case_pair cases[] = {
+    {"C:\\README.TXT",                "c:\\readme.txt",                "hello, world"},
+    {"C:\\docs\\Letter.txt",          "C:\\DOCS\\letter.txt",          "dear sir"},
+    {"C:\\docs\\sub\\deep.txt",       "C:\\docs\\SUB\\deep.txt",       "deep"},
+    {"C:\\inlink",                    "C:\\INLINK",                    "dear sir"},
+    {"C:\\twice",                     "C:\\TWICE",                     "dear sir"},  // link to a link
+    {"C:\\sublink\\deep.txt",         "C:\\SUBLINK\\DEEP.TXT",         "deep"},
+    {"C:\\outlink",                   "C:\\OUTLINK",                   "error 2"},
+    {"C:\\roundabout",                "C:\\ROUNDABOUT",                "error 2"},
+    {"C:\\abslink",                   "C:\\AbsLink",                   "error 2"},
+    {"C:\\dangling",                  "C:\\DANGLING",                  "error 2"},
+    {"C:\\outdir\\secret.txt",        "C:\\OUTDIR\\secret.txt",        "error 3"},
+    {"C:\\missing.txt",               "C:\\MISSING.TXT",               "error 2"},
+    {"C:\\fifo",                      "C:\\FIFO",                      "error 5"},
+    {"C:\\fifolink",                  "C:\\FifoLink",                  "error 5"},
+    {"C:\\docs",                      "C:\\DOCS",                      "error 5"},
+    {"C:\\sublink",                   "C:\\SUBLINK",                   "error 5"},
+    {"C:\\README.TXT\\x",             "C:\\readme.txt\\x",             "error 3"},
+    // '..' goes up by the names written, never by where a link on disk leads, and a name
+    // before it must be there.
+    {"C:\\sublink\\..\\README.TXT",   "C:\\SUBLINK\\..\\readme.txt",   "hello, world"},
+    {"C:\\sublink\\..\\Letter.txt",   "C:\\SUBLINK\\..\\LETTER.TXT",   "error 2"},
+    {"C:\\nodir\\..\\README.TXT",     "C:\\NODIR\\..\\readme.txt",     "error 3"},
+    {"C:\\docs\\..\\..\\README.TXT",  "C:\\DOCS\\..\\..\\README.TXT",  "error 3"},
+    // Errors come in the order of the names: a missing directory before a bad name.
+    {"C:\\nodir\\*.txt",              "C:\\NODIR\\*.TXT",              "error 3"},
+    {"C:\\docs\\*.txt",               "C:\\DOCS\\*.TXT",               "error 2"},
+  };
+  // clang-format on
+  for (const auto& k : cases) {
+    EXPECT_EQ(contents(k.as_on_disk), k.got) << k.as_on_disk;
+    EXPECT_EQ(contents(k.other_case), k.got) << k.other_case;
+  }
+}
+
+// What is not a plain file is never opened for reading at all, whatever case names it: a
+// device could block or act on being opened. (inotify hears every open but a look.)
+TEST_F(DosDrive, OnlyPlainFilesAreEverOpenedForReading) {
+  fs::create_symlink("fifo", root / "fifolink");
+  bool device = mknod((root / "null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, root.c_str(), IN_OPEN), 0);
+  std::vector<std::string> refused = {"C:\\fifo", "C:\\FIFO", "C:\\fifolink", "C:\\FIFOLINK"};
+  if (device) {
+    refused.push_back("C:\\null");
+    refused.push_back("C:\\NULL");
+  }
+  for (const auto& name : refused) EXPECT_EQ(contents(name), "error 5") << name;
+  EXPECT_EQ(contents("C:\\README.TXT"), "hello, world");
+  std::set<std::string> opened;
+  alignas(inotify_event) char buffer[8192];
+  ssize_t got;
+  while ((got = ::read(watch, buffer, sizeof buffer)) > 0) {
+    for (ssize_t at = 0; at < got;) {
+      auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (e->len > 0) opened.insert(e->name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+  ::close(watch);
+  EXPECT_TRUE(opened.count("README.TXT")) << "the watch hears the opens";
+  EXPECT_FALSE(opened.count("fifo"));
+  EXPECT_FALSE(opened.count("null"));
+  if (!device) GTEST_SKIP() << "no device node could be made here; the pipe was checked";
 }
 
 // Paths made at random from the pieces that lead outside: whatever opens is a file of the
