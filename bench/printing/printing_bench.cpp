@@ -293,20 +293,28 @@ void BM_IdlePassAndOneByte(benchmark::State& state) {
 BENCHMARK(BM_IdlePassAndOneByte);
 
 // One refill as the spooler makes it every 2048 bytes: open the file by its DOS name, seek,
-// read a block and close it, through the OS services.
-void BM_SpoolerRefill(benchmark::State& state) {
+// read a block and close it, through the OS services. The name as it is on disk, and in
+// another case (which has the directory read to find it).
+void spooler_refill(benchmark::State& state, const char* name) {
   the_world();
   static uint8_t block[2048];
   uint32_t position = 0;
   for (auto _ : state) {
-    uint16_t handle = os_open("C:\\BIG.TXT", 0);
+    uint16_t handle = os_open(name, 0);
+    if (handle == 0) {
+      state.SkipWithError("the file did not open");
+      return;
+    }
     os_seek(handle, 0, position);
     benchmark::DoNotOptimize(os_read(handle, sizeof block, block));
     os_close(handle);
     position = (position + 2048) % (file_bytes - 2048);
   }
 }
+void BM_SpoolerRefill(benchmark::State& state) { spooler_refill(state, "C:\\BIG.TXT"); }
+void BM_SpoolerRefillOtherCase(benchmark::State& state) { spooler_refill(state, "c:\\big.txt"); }
 BENCHMARK(BM_SpoolerRefill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpoolerRefillOtherCase)->Unit(benchmark::kMicrosecond);
 
 int run(std::vector<std::string> args, const std::string& out) {
   std::vector<char*> argv;
