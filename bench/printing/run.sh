@@ -1,12 +1,25 @@
 #!/usr/bin/env bash
 # The printing benchmarks, with a private CUPS server for the comparison with a raw queue.
-#   bench/printing/run.sh [BUILD_DIR] [benchmark options...]
+#   bench/printing/run.sh [BUILD_DIR] [benchmark options...] [-- benchmark options...]
+# The options before "--" are for the run with desktrio's wiring, those after it for the run
+# of the environment as it comes (which otherwise runs the benchmarks that differ between
+# the two), so that an output file or a filter given for one run is not used twice.
 # The server runs from a scratch directory of its own, listens only on a socket there, and
 # goes when the script ends; the system's CUPS is not touched. Its queue prints raw jobs to a
 # file through a minimal pass-through driver (a raw queue without one writes nothing).
 set -euo pipefail
-build=${1:-build}
+build=build
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+  build=$1
+  shift
+fi
+wired=()
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+  wired+=("$1")
+  shift
+done
 [ $# -gt 0 ] && shift
+bare=(--benchmark_filter='Spooler|Key|Stalled' "$@")
 bin=$build/bench/bench_printing
 [ -x "$bin" ] || { echo "run.sh: build the benchmarks first ($bin is missing)" >&2; exit 1; }
 
@@ -88,11 +101,12 @@ for _ in $(seq 100); do [ -S "$CUPS_SERVER" ] && break; sleep 0.05; done
 [ -S "$CUPS_SERVER" ] || { echo "run.sh: the private CUPS server did not start" >&2; cat "$work/log/error_log" >&2 || true; exit 1; }
 lpadmin -p desktrio_bench -E -v "file://$work/out/cups.prn" -P "$work/ppd/passthru.ppd"
 
+# Both runs have the server, whichever benchmarks their options choose.
+export DESKTRIO_BENCH_CUPS_QUEUE=desktrio_bench DESKTRIO_BENCH_CUPS_OUT="$work/out/cups.prn"
 rc=0
 echo "== desktrio's wiring"
-DESKTRIO_BENCH_CUPS_QUEUE=desktrio_bench DESKTRIO_BENCH_CUPS_OUT="$work/out/cups.prn" \
-  "$bin" "$@" || rc=$?
+"$bin" ${wired[@]+"${wired[@]}"} || rc=$?
 echo "== the environment as it comes (idle hooks on every pass, no count of printer 0's progress)"
-DESKTRIO_BENCH_BARE=1 "$bin" --benchmark_filter='Spooler|Key|Stalled' "$@" || rc=$?
-[ -n "${DESKTRIO_BENCH_KEEP_LOG:-}" ] && cat "$work/log/error_log" >&2
+DESKTRIO_BENCH_BARE=1 "$bin" "${bare[@]}" || rc=$?
+if [ -n "${DESKTRIO_BENCH_KEEP_LOG:-}" ]; then cat "$work/log/error_log" >&2; fi
 exit $rc
