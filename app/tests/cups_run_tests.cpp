@@ -8,26 +8,9 @@
 
 #include "app/tests/desktrio_run.h"
 #include "host/printer/tests/cups_server.h"
+#include "spooler/tests/expand_tabs.h"
 
 namespace {
-
-// A text file as the printer should get it: tabs to the next multiple of 8, the column
-// counted from the last carriage return over the bytes of 32 and up.
-std::string expanded(const std::string& text) {
-  std::string out;
-  int column = 0;
-  for (unsigned char c : text) {
-    if (c == '\t') {
-      do out += ' ';
-      while (++column % 8 != 0);
-      continue;
-    }
-    out += static_cast<char>(c);
-    if (c == '\r') column = 0;
-    if (c >= 32) column++;
-  }
-  return out;
-}
 
 class DesktrioOnCups : public Desktrio {
  protected:
@@ -62,7 +45,8 @@ TEST_F(DesktrioOnCups, TextWithTabsARawFileAndThreeCopiesReachTheQueueExactly) {
           "show printer\n",
           "--printer cups:Desk");
   EXPECT_EQ(r.code, 0) << r.err;
-  const std::string expected = expanded(memo) + expanded(memo) + expanded(memo) + "\f" + raw;
+  const std::string expected =
+      expand_tabs(memo) + expand_tabs(memo) + expand_tabs(memo) + "\f" + raw;
   EXPECT_EQ(r.out, "printer ready bytes=" + std::to_string(expected.size()) + "\n");
   EXPECT_NE(r.err.find("desktrio: printer 0 prints to the CUPS queue Desk on " + server_.socket() +
                        "; ready\n"),

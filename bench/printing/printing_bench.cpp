@@ -45,6 +45,7 @@
 #include "platform/xol.h"
 #include "shell/shell.h"
 #include "spooler/spooler.h"
+#include "spooler/tests/expand_tabs.h"
 
 extern char** environ;
 
@@ -133,23 +134,6 @@ std::string make_text(size_t n) {
   return s;
 }
 
-std::string expand(const std::string& in) {
-  std::string out;
-  out.reserve(in.size() * 2);
-  int column = 0;
-  for (unsigned char c : in) {
-    if (c == '\t') {
-      do out += ' ';
-      while (++column % 8 != 0);
-    } else {
-      out += static_cast<char>(c);
-      if (c == '\r') column = 0;
-      if (c >= 32) column++;
-    }
-  }
-  return out + "\f";
-}
-
 // desktrio's host in this process: drive C in a scratch directory, printer 0 on a file
 // there (behind the scripted printer, so that it can be made to refuse), the environment on
 // the real clock with the bench front end, and the accessory started.
@@ -169,7 +153,7 @@ struct world {
     dir = mkdtemp(tmpl);
     fs::create_directories(dir + "/c");
     text = make_text(file_bytes);
-    expanded = expand(text);
+    expanded = expand_tabs(text) + "\f";
     std::ofstream(dir + "/c/BIG.TXT", std::ios::binary) << text;
     std::ofstream(dir + "/expanded.prn", std::ios::binary) << expanded;
     std::string why;

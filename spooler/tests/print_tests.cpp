@@ -8,30 +8,12 @@
 #include "platform/os.h"
 #include "shell/shell.h"
 #include "spooler/spooler.h"
+#include "spooler/tests/expand_tabs.h"
 #include "spooler/tests/fake_host.h"
 
 namespace {
 
 class Printing : public SpoolerTest {};
-
-// Tabs to stops of 8, a carriage return back to column 0, other control bytes in place;
-// the reference the spooler's output is compared with.
-std::string expand(const std::string& in, int& column) {
-  std::string out;
-  for (unsigned char c : in) {
-    if (c == '\t') {
-      do {
-        out += ' ';
-        column++;
-      } while (column % 8 != 0);
-    } else {
-      out += static_cast<char>(c);
-      if (c == '\r') column = 0;
-      if (c >= 32) column++;
-    }
-  }
-  return out;
-}
 
 std::string pattern(size_t n, unsigned seed = 1) {
   std::string s;
@@ -94,8 +76,7 @@ TEST_F(Printing, ALongFileAcrossManyBlocksKeepsItsColumns) {
   const std::string contents = pattern(2048 * 5 + 777);
   queue("C:\\LONG.TXT", contents);
   ASSERT_TRUE(print_all());
-  int column = 0;
-  EXPECT_EQ(fake::printed, expand(contents, column) + "\f");
+  EXPECT_EQ(fake::printed, expand_tabs(contents) + "\f");
   EXPECT_EQ(fake::opens, 6) << "one open for each block, the last one short";
   expect_empty();
 }
@@ -177,9 +158,8 @@ TEST_F(Printing, AFileThatDisappearsBetweenBlocksEndsWhereItWas) {
     if (n == 100) fake::files.erase("C:\\GONE.TXT");
   };
   ASSERT_TRUE(print_all());
-  int column = 0;
   // Tabs in the first block may have spread it past 100 bytes; it prints in full.
-  std::string first = expand(contents.substr(0, 2048), column);
+  std::string first = expand_tabs(contents.substr(0, 2048));
   EXPECT_EQ(fake::printed, first + "\f");
   expect_empty();
 }
@@ -196,8 +176,7 @@ TEST_F(Printing, AReadThatFailsEndsTheFileWhereItWas) {
     if (block == 1) fake::failing_reads = 1;
     queue("C:\\NEXT.TXT", "next");
     ASSERT_TRUE(print_all());
-    int column = 0;
-    std::string first = block == 0 ? "" : expand(contents.substr(0, 2048), column);
+    std::string first = block == 0 ? "" : expand_tabs(contents.substr(0, 2048));
     EXPECT_EQ(fake::printed, first + "\fnext\f");
     EXPECT_EQ(fake::failing_reads, 0);
     expect_empty();
@@ -242,8 +221,7 @@ TEST_F(Printing, APrinterThatRefusesStallsAtTheByteAndGoesOnFromIt) {
   };
   // clang-format on
   const std::string contents = "A\tB" + pattern(4100, 3);
-  int column = 0;
-  const std::string expected = expand(contents, column) + "\f";
+  const std::string expected = expand_tabs(contents) + "\f";
   for (const auto& f : faults) {
     SCOPED_TRACE(f.what);
     SetUp();

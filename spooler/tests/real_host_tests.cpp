@@ -18,6 +18,7 @@
 #include "platform/interrupts.h"
 #include "platform/os.h"
 #include "spooler/spooler.h"
+#include "spooler/tests/expand_tabs.h"
 #include "spooler/tests/fake_host.h"
 
 namespace {
@@ -103,19 +104,7 @@ TEST_F(RealHost, APrinterThatStallsMidFileLosesAndDoublesNothing) {
   });
   queue_name("C:\\LONG.TXT");
   ASSERT_TRUE(print_all());
-  std::string expected;
-  int column = 0;
-  for (unsigned char c : contents) {
-    if (c == '\t') {
-      do expected += ' ';
-      while (++column % 8 != 0);
-    } else {
-      expected += static_cast<char>(c);
-      if (c == '\r') column = 0;
-      if (c >= 32) column++;
-    }
-  }
-  EXPECT_EQ(printed(), expected + "\f");
+  EXPECT_EQ(printed(), expand_tabs(contents) + "\f");
   EXPECT_EQ(refused, 120);
   expect_empty();
 }

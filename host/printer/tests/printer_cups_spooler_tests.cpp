@@ -16,6 +16,7 @@
 #include "platform/interrupts.h"
 #include "platform/os.h"
 #include "spooler/spooler.h"
+#include "spooler/tests/expand_tabs.h"
 #include "spooler/tests/fake_host.h"
 
 namespace {
@@ -24,24 +25,6 @@ int64_t mono_ms() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-// A text file as the printer should get it: tabs to the next multiple of 8, the column
-// counted from the last carriage return over the bytes of 32 and up.
-std::string expanded(const std::string& text) {
-  std::string out;
-  int column = 0;
-  for (unsigned char c : text) {
-    if (c == '\t') {
-      do out += ' ';
-      while (++column % 8 != 0);
-      continue;
-    }
-    out += static_cast<char>(c);
-    if (c == '\r') column = 0;
-    if (c >= 32) column++;
-  }
-  return out;
 }
 
 class SpoolerOnCups : public SpoolerTest {
@@ -105,7 +88,7 @@ TEST_F(SpoolerOnCups, TextWithTabsARawFileAndThreeCopies) {
   queue("C:\\LOGO.XOL", raw);  // a graphic file: printed byte for byte
   print_queue();
   expect_empty();
-  const std::string first = expanded(memo) + expanded(memo) + expanded(memo) + "\f" + raw;
+  const std::string first = expand_tabs(memo) + expand_tabs(memo) + expand_tabs(memo) + "\f" + raw;
   clock_.advance_us(printer_port::default_idle_us);
   port_->poll();  // the port hands over the end of the raw file
   clock_.advance_us(printer_cups_default_idle_us);
@@ -120,7 +103,7 @@ TEST_F(SpoolerOnCups, TextWithTabsARawFileAndThreeCopies) {
   print_queue();
   expect_empty();
   end_printer();
-  const std::string all = first + expanded(note) + "\f";
+  const std::string all = first + expand_tabs(note) + "\f";
   ASSERT_TRUE(server_.wait_printed("Desk", all.size(), 30000)) << server_.log_tail();
   EXPECT_TRUE(server_.printed("Desk") == all);
   cups_test_server::job_counts jobs = server_.jobs("Desk");
