@@ -20,11 +20,13 @@ int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 
 
 }  // namespace
 
-int64_t real_clock::now_us() {
+int64_t clock_monotonic_us() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
+
+int64_t real_clock::now_us() { return clock_monotonic_us(); }
 
 int64_t real_clock::local_us() {
   timespec ts;

@@ -19,6 +19,11 @@ class host_clock {
   virtual bool is_virtual() const = 0;
 };
 
+// The monotonic clock itself, for what waits in real time whatever clock the host runs on (a
+// print server, the end of the program, a script's pause). Async-signal-safe.
+int64_t clock_monotonic_us();
+inline int64_t clock_monotonic_ms() { return clock_monotonic_us() / 1000; }
+
 class real_clock final : public host_clock {
  public:
   int64_t now_us() override;

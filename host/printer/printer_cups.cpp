@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/clock/clock.h"
 #include "host/printer/printer_cups_shared.h"
 
 namespace {
@@ -23,12 +24,6 @@ constexpr int probe_timeout_ms = 5000;
 constexpr int signal_exit_ms = 5000;
 // Past the deadline, how long a request in flight has to notice it.
 constexpr int stop_grace_ms = 500;
-
-int64_t mono_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 void nap_ms(long ms) {
   timespec ts{ms / 1000, (ms % 1000) * 1000000};
@@ -240,22 +235,22 @@ printer_write_result printer_cups_device::write(const uint8_t* data, size_t size
 }
 
 bool printer_cups_device::wait_writable(int timeout_ms) {
-  int64_t deadline = mono_ms() + timeout_ms;
+  int64_t deadline = clock_monotonic_ms() + timeout_ms;
   while (shared_->ring_room() == 0) {
     if (shared_->stopped.load(std::memory_order_acquire)) return false;  // no one drains it
-    if (mono_ms() >= deadline) break;
+    if (clock_monotonic_ms() >= deadline) break;
     nap_ms(2);
   }
   return true;
 }
 
 bool printer_cups_device::write_in_signal(const uint8_t* data, size_t size) {
-  int64_t deadline = mono_ms() + 2000;
+  int64_t deadline = clock_monotonic_ms() + 2000;
   while (size > 0) {
     if (shared_->stopped.load(std::memory_order_acquire)) return false;
     size_t n = std::min(size, shared_->ring_room());
     if (n == 0) {
-      if (mono_ms() >= deadline) return false;
+      if (clock_monotonic_ms() >= deadline) return false;
       nap_ms(1);
       continue;
     }
@@ -308,11 +303,12 @@ void printer_cups_device::end_job() {
 size_t printer_cups_device::finish(int timeout_ms) {
   if (finished_) return 0;
   finished_ = true;
-  int64_t deadline = mono_ms() + std::max(timeout_ms, 0);
+  int64_t deadline = clock_monotonic_ms() + std::max(timeout_ms, 0);
   shared_->stop_deadline_ms.store(deadline, std::memory_order_release);
   shared_->stopping.store(true, std::memory_order_release);
   shared_->wake();
-  while (!shared_->stopped.load(std::memory_order_acquire) && mono_ms() < deadline + stop_grace_ms)
+  while (!shared_->stopped.load(std::memory_order_acquire) &&
+         clock_monotonic_ms() < deadline + stop_grace_ms)
     nap_ms(1);
   if (thread_.joinable()) {
     if (shared_->stopped.load(std::memory_order_acquire)) {
@@ -326,12 +322,13 @@ size_t printer_cups_device::finish(int timeout_ms) {
 
 void printer_cups_device::finish_in_signal() {
   if (shared_->stopped.load(std::memory_order_acquire)) return;
-  int64_t deadline = mono_ms() + signal_exit_ms;
+  int64_t deadline = clock_monotonic_ms() + signal_exit_ms;
   shared_->thread_reports_losses.store(true, std::memory_order_release);
   shared_->stop_deadline_ms.store(deadline, std::memory_order_release);
   shared_->stopping.store(true, std::memory_order_release);
   shared_->wake();
-  while (!shared_->stopped.load(std::memory_order_acquire) && mono_ms() < deadline + stop_grace_ms)
+  while (!shared_->stopped.load(std::memory_order_acquire) &&
+         clock_monotonic_ms() < deadline + stop_grace_ms)
     nap_ms(1);
 }
 

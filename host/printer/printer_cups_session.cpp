@@ -18,7 +18,6 @@
 #include <cups/cups.h>
 #include <poll.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,18 +28,13 @@
 #include <string>
 #include <vector>
 
+#include "host/clock/clock.h"
 #include "host/printer/printer_cups_shared.h"
 
 namespace {
 
 constexpr size_t chunk_bytes = 16 * 1024;
 constexpr int connect_ms = 5000;
-
-int64_t mono_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 bool ipp_failed(ipp_status_t status) { return status > IPP_STATUS_OK_CONFLICTING; }
 
@@ -125,18 +119,18 @@ class cups_session {
   // Bytes wait, no retry is pending, and the queue would take a job (an open job goes on
   // whatever the queue does meanwhile).
   bool can_print() const {
-    if (!holding() || mono_ms() < retry_at_ms_) return false;
+    if (!holding() || clock_monotonic_ms() < retry_at_ms_) return false;
     return job_open_ ||
            (queue_ != cups_queue_state::refusing && queue_ != cups_queue_state::missing);
   }
   bool stop_due() const {
     return s_->stopping.load(std::memory_order_acquire) &&
-           mono_ms() >= s_->stop_deadline_ms.load(std::memory_order_acquire);
+           clock_monotonic_ms() >= s_->stop_deadline_ms.load(std::memory_order_acquire);
   }
   int timeout_for(int ms) const {
     int64_t deadline = s_->stop_deadline_ms.load(std::memory_order_acquire);
     if (!s_->stopping.load(std::memory_order_acquire)) return ms;
-    return static_cast<int>(std::clamp<int64_t>(deadline - mono_ms(), 0, ms));
+    return static_cast<int>(std::clamp<int64_t>(deadline - clock_monotonic_ms(), 0, ms));
   }
   void watch(http_t* http);
   static int on_timeout(http_t*, void* self);
@@ -185,7 +179,8 @@ void cups_session::watch(http_t* http) {
 int cups_session::on_timeout(http_t*, void* self) {
   auto* session = static_cast<cups_session*>(self);
   if (session->stop_due()) return 0;
-  return mono_ms() - session->request_started_ms_ < session->settings_.network_timeout_ms;
+  return clock_monotonic_ms() - session->request_started_ms_ <
+         session->settings_.network_timeout_ms;
 }
 
 void cups_session::run() {
@@ -193,13 +188,13 @@ void cups_session::run() {
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, nullptr);  // signals are the event loop's
   if (!target_.server.empty()) cupsSetServer(target_.server.c_str());
-  next_check_ms_ = mono_ms() + settings_.check_ms;
+  next_check_ms_ = clock_monotonic_ms() + settings_.check_ms;
   publish();
   for (;;) {
     if (stop_due()) break;
-    if (mono_ms() >= next_check_ms_) {
+    if (clock_monotonic_ms() >= next_check_ms_) {
       check_state();
-      next_check_ms_ = mono_ms() + settings_.check_ms;
+      next_check_ms_ = clock_monotonic_ms() + settings_.check_ms;
     }
     bool progressed = false;
     if (can_print()) {
@@ -212,7 +207,7 @@ void cups_session::run() {
     }
     if (s_->stopping.load(std::memory_order_acquire) && !holding()) break;
     if (progressed) continue;
-    int64_t now = mono_ms();
+    int64_t now = clock_monotonic_ms();
     int64_t until = next_check_ms_;
     if (holding() && retry_at_ms_ > now) until = std::min(until, retry_at_ms_);
     wait(timeout_for(static_cast<int>(std::clamp<int64_t>(until - now, 0, 1000))));
@@ -231,7 +226,7 @@ void cups_session::run() {
 void cups_session::check_state() {
   if (control_ == nullptr) control_ = connect_to(target_.server, timeout_for(connect_ms));
   watch(control_);
-  request_started_ms_ = mono_ms();
+  request_started_ms_ = clock_monotonic_ms();
   cups_dest_t* dest = nullptr;
   queue_ = ask(control_, target_, &reason_, &dest);
   if (dest != nullptr) {
@@ -254,7 +249,7 @@ bool cups_session::open_job() {
     if (queue_ == cups_queue_state::unreachable) fail_job(reason_);
     return false;
   }
-  request_started_ms_ = mono_ms();
+  request_started_ms_ = clock_monotonic_ms();
   job_http_ = connect_to(target_.server, timeout_for(connect_ms));
   if (job_http_ == nullptr) {
     fail_job(unreachable_reason(target_));
@@ -292,7 +287,7 @@ bool cups_session::open_job() {
 }
 
 bool cups_session::send(const uint8_t* data, size_t size) {
-  request_started_ms_ = mono_ms();
+  request_started_ms_ = clock_monotonic_ms();
   http_status_t status = cupsWriteRequestData(job_http_, reinterpret_cast<const char*>(data), size);
   if (status == HTTP_STATUS_CONTINUE) return true;
   fail_job(status == HTTP_STATUS_ERROR ? "the connection to the server was lost"
@@ -335,7 +330,7 @@ uint64_t cups_session::next_end(uint64_t tail) {
 }
 
 void cups_session::end_job() {
-  request_started_ms_ = mono_ms();
+  request_started_ms_ = clock_monotonic_ms();
   ipp_status_t status = cupsFinishDestDocument(job_http_, dest_, info_);
   if (ipp_failed(status)) {
     fail_job(cupsLastErrorString());
@@ -370,8 +365,9 @@ void cups_session::fail_job(const std::string& message) {
   cancel_failed_jobs();
   drop_job();
   lost_ = true;
-  retry_at_ms_ = mono_ms() + settings_.retry_ms;
-  next_check_ms_ = std::min(next_check_ms_, mono_ms());  // learn why: stopped, gone, down
+  retry_at_ms_ = clock_monotonic_ms() + settings_.retry_ms;
+  // Learn why: stopped, gone, down.
+  next_check_ms_ = std::min(next_check_ms_, clock_monotonic_ms());
   publish();
 }
 
@@ -379,7 +375,7 @@ void cups_session::cancel_failed_jobs() {
   if (control_ == nullptr || dest_ == nullptr) return;
   std::vector<int> still;
   for (int id : to_cancel_) {
-    request_started_ms_ = mono_ms();
+    request_started_ms_ = clock_monotonic_ms();
     ipp_status_t status = cupsCancelDestJob(control_, dest_, id);
     // Gone already, or done with: nothing more to do. Otherwise try again later.
     bool settled = !ipp_failed(status) || status == IPP_STATUS_ERROR_NOT_FOUND ||

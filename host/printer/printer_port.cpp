@@ -2,7 +2,6 @@
 #include "host/printer/printer_port.h"
 
 #include <signal.h>
-#include <time.h>
 
 #include <algorithm>
 #include <climits>
@@ -35,12 +34,6 @@ uint8_t status_for(printer_line line, bool full) {
   }
   if (full) st &= static_cast<uint8_t>(~bit_not_busy);
   return st;
-}
-
-int64_t real_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 // Holds off the exit signals while the buffer's bookkeeping is half done.
@@ -225,18 +218,18 @@ bool printer_port::flush() {
 }
 
 bool printer_port::flush_at_exit(int timeout_ms) {
-  int64_t deadline = real_ms() + timeout_ms;
+  int64_t deadline = clock_monotonic_ms() + timeout_ms;
   for (;;) {
     deliver(clock_.now_us());
     if (pending() == 0) break;
-    int64_t left = deadline - real_ms();
+    int64_t left = deadline - clock_monotonic_ms();
     if (left <= 0) break;
     // A failed device had its last try; a busy one is waited for while time is left.
     if (device_->line(accepted()) == printer_line::failed) break;
     if (!device_->wait_writable(static_cast<int>(std::min<int64_t>(left, 100)))) break;
   }
   // The device completes what it took (a print queue its job), even when some is left here.
-  int left_ms = static_cast<int>(std::max<int64_t>(deadline - real_ms(), 0));
+  int left_ms = static_cast<int>(std::max<int64_t>(deadline - clock_monotonic_ms(), 0));
   size_t lost = pending() + device_->finish(left_ms);
   if (lost == 0) return true;
   std::string why = device_->last_error();

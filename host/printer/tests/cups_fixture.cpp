@@ -8,12 +8,6 @@
 
 namespace {
 
-int64_t mono_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 void nap_ms(long ms) {
   timespec ts{ms / 1000, (ms % 1000) * 1000000};
   nanosleep(&ts, nullptr);
@@ -66,14 +60,15 @@ void CupsTest::print(const std::string& text, const std::function<void(size_t)>&
                      const std::function<void(size_t, long)>& refused) {
   for (size_t i = 0; i < text.size(); i++) {
     if (before) before(i);
-    int64_t deadline = mono_ms() + 30000;
+    int64_t deadline = clock_monotonic_ms() + 30000;
     for (long n = 1; prn_put(static_cast<uint8_t>(text[i])) == 0; n++) {
       refusals++;
       if (refused) refused(i, n);
       clock.advance_us(10 * cups_ms);
       port->poll();
       nap_ms(1);
-      ASSERT_LT(mono_ms(), deadline) << "byte " << i << " refused for 30 s: " << port->describe();
+      ASSERT_LT(clock_monotonic_ms(), deadline)
+          << "byte " << i << " refused for 30 s: " << port->describe();
     }
     clock.advance_us(10);
     port->poll();
@@ -81,9 +76,9 @@ void CupsTest::print(const std::string& text, const std::function<void(size_t)>&
 }
 
 bool CupsTest::eventually(const std::function<bool()>& condition, int timeout_ms) {
-  int64_t deadline = mono_ms() + timeout_ms;
+  int64_t deadline = clock_monotonic_ms() + timeout_ms;
   while (!condition()) {
-    if (mono_ms() >= deadline) return false;
+    if (clock_monotonic_ms() >= deadline) return false;
     nap_ms(5);
   }
   return true;

@@ -21,17 +21,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/clock/clock.h"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-int64_t mono_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 void nap_ms(long ms) {
   timespec ts{ms / 1000, (ms % 1000) * 1000000};
@@ -179,8 +175,8 @@ bool cups_test_server::start(std::string* why) {
     return false;
   }
   pid_ = pid;
-  int64_t deadline = mono_ms() + 20000;
-  while (mono_ms() < deadline) {
+  int64_t deadline = clock_monotonic_ms() + 20000;
+  while (clock_monotonic_ms() < deadline) {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
@@ -209,10 +205,10 @@ void cups_test_server::stop() {
   if (pid_ <= 0) return;
   ::kill(pid_, SIGCONT);
   ::kill(pid_, SIGTERM);
-  int64_t deadline = mono_ms() + 10000;
+  int64_t deadline = clock_monotonic_ms() + 10000;
   int status = 0;
   while (waitpid(pid_, &status, WNOHANG) == 0) {
-    if (mono_ms() >= deadline) {
+    if (clock_monotonic_ms() >= deadline) {
       ::kill(pid_, SIGKILL);
       waitpid(pid_, &status, 0);
       break;
@@ -352,10 +348,10 @@ cups_test_server::job_counts cups_test_server::jobs(const std::string& queue) {
 }
 
 bool cups_test_server::wait_printed(const std::string& queue, size_t bytes, int timeout_ms) {
-  int64_t deadline = mono_ms() + timeout_ms;
+  int64_t deadline = clock_monotonic_ms() + timeout_ms;
   for (;;) {
     if (printed(queue).size() >= bytes && jobs(queue).active == 0) return true;
-    if (mono_ms() >= deadline) return false;
+    if (clock_monotonic_ms() >= deadline) return false;
     nap_ms(20);
   }
 }

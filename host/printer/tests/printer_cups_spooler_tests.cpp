@@ -21,12 +21,6 @@
 
 namespace {
 
-int64_t mono_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 class SpoolerOnCups : public SpoolerTest {
  protected:
   void SetUp() override {
@@ -56,7 +50,7 @@ class SpoolerOnCups : public SpoolerTest {
   // The shell's printing passes until the queue is empty, the event loop polling printer 0
   // between them; while the printer refuses, real time passes for the server.
   void print_queue() {
-    int64_t deadline = mono_ms() + 60000;
+    int64_t deadline = clock_monotonic_ms() + 60000;
     while (spool_count != 0) {
       pass();
       clock_.advance_us(10);
@@ -65,7 +59,7 @@ class SpoolerOnCups : public SpoolerTest {
         timespec ts{0, 1000000};
         nanosleep(&ts, nullptr);
       }
-      ASSERT_LT(mono_ms(), deadline) << port_->describe();
+      ASSERT_LT(clock_monotonic_ms(), deadline) << port_->describe();
     }
   }
   void end_printer() {

@@ -30,12 +30,6 @@ printer_line line_for(script_printer p) {
 
 std::string two_digits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
-int64_t real_now_us() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
 }  // namespace
 
 bool headless_object_centre(const xol_object* tree, int objects, int obj, int* x, int* y) {
@@ -84,7 +78,7 @@ bool headless_frontend::finish(env_core& core) {
 }
 
 bool headless_frontend::nap(int64_t most_us) {
-  int64_t left = sleep_until_real_us_ - real_now_us();
+  int64_t left = sleep_until_real_us_ - clock_monotonic_us();
   if (left <= 0) {
     sleeping_ = false;
     return false;
@@ -226,7 +220,7 @@ headless_frontend::step headless_frontend::execute(const script_command& cmd, bo
       return step::next;
     case script_op::sleep:
       sleeping_ = true;
-      sleep_until_real_us_ = real_now_us() + cmd.ms * 1000;
+      sleep_until_real_us_ = clock_monotonic_us() + cmd.ms * 1000;
       return step::next;
     case script_op::date:
       if (!h_.dos.set_date(cmd.year, cmd.month, cmd.day)) {
