@@ -34,12 +34,6 @@ bool write_all_in_signal(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
-bool wait_for(int fd, int timeout_ms) {
-  pollfd p{fd, POLLOUT, 0};
-  ::poll(&p, 1, timeout_ms);
-  return true;
-}
-
 // A printer that goes away while we write to it must not end the program.
 void ignore_broken_pipes() {
   struct sigaction old {};
@@ -70,6 +64,42 @@ const char* printer_line_name(printer_line line) {
   return "failed";
 }
 
+// What the file and the character device share.
+
+printer_fd_device::~printer_fd_device() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+printer_write_result printer_fd_device::write_fd(const uint8_t* data, size_t size) {
+  ssize_t n;
+  do {
+    n = ::write(fd_, data, size);
+  } while (n < 0 && errno == EINTR);
+  if (n >= 0) {
+    failed_ = false;
+    return {static_cast<size_t>(n), false};
+  }
+  if (errno == EAGAIN) return {0, false};
+  return fail(errno);
+}
+
+printer_write_result printer_fd_device::fail(int err) {
+  failed_ = true;
+  error_ = std::strerror(err);
+  return {0, true};
+}
+
+bool printer_fd_device::wait_writable(int timeout_ms) {
+  if (fd_ < 0) return false;  // gone
+  pollfd p{fd_, POLLOUT, 0};
+  ::poll(&p, 1, timeout_ms);
+  return true;
+}
+
+bool printer_fd_device::write_in_signal(const uint8_t* data, size_t size) {
+  return fd_ >= 0 && write_all_in_signal(fd_, data, size);
+}
+
 // The file device.
 
 std::unique_ptr<printer_file_device> printer_file_device::open(const std::string& path,
@@ -92,31 +122,6 @@ std::unique_ptr<printer_file_device> printer_file_device::open(const std::string
   return std::unique_ptr<printer_file_device>(new printer_file_device(fd, shown));
 }
 
-printer_file_device::~printer_file_device() { ::close(fd_); }
-
-printer_write_result printer_file_device::write(const uint8_t* data, size_t size) {
-  ssize_t n;
-  do {
-    n = ::write(fd_, data, size);
-  } while (n < 0 && errno == EINTR);
-  if (n >= 0) {
-    failed_ = false;
-    return {static_cast<size_t>(n), false};
-  }
-  if (errno == EAGAIN) return {0, false};
-  failed_ = true;
-  error_ = std::strerror(errno);
-  return {0, true};
-}
-
-bool printer_file_device::wait_writable(int timeout_ms) { return wait_for(fd_, timeout_ms); }
-
-bool printer_file_device::write_in_signal(const uint8_t* data, size_t size) {
-  return write_all_in_signal(fd_, data, size);
-}
-
-std::string printer_file_device::describe() const { return "the file " + path_ + " (appended)"; }
-
 // The character device.
 
 std::unique_ptr<printer_char_device> printer_char_device::open(const std::string& path,
@@ -136,16 +141,10 @@ std::unique_ptr<printer_char_device> printer_char_device::open(const std::string
   return std::unique_ptr<printer_char_device>(new printer_char_device(fd, path));
 }
 
-printer_char_device::~printer_char_device() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 printer_write_result printer_char_device::fail(int err) {
-  failed_ = true;
-  error_ = std::strerror(err);
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  return {0, true};
+  return printer_fd_device::fail(err);
 }
 
 printer_write_result printer_char_device::write(const uint8_t* data, size_t size) {
@@ -157,25 +156,7 @@ printer_write_result printer_char_device::write(const uint8_t* data, size_t size
   if (::poll(&p, 1, 0) < 0) return {0, false};
   if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return fail(EIO);
   if (!(p.revents & POLLOUT)) return {0, false};
-  ssize_t n;
-  do {
-    n = ::write(fd_, data, size);
-  } while (n < 0 && errno == EINTR);
-  if (n >= 0) {
-    failed_ = false;
-    return {static_cast<size_t>(n), false};
-  }
-  if (errno == EAGAIN) return {0, false};
-  return fail(errno);
-}
-
-bool printer_char_device::wait_writable(int timeout_ms) {
-  if (fd_ < 0) return false;  // gone
-  return wait_for(fd_, timeout_ms);
-}
-
-bool printer_char_device::write_in_signal(const uint8_t* data, size_t size) {
-  return fd_ >= 0 && write_all_in_signal(fd_, data, size);
+  return write_fd(data, size);
 }
 
 // Opening from a spec.

@@ -27,54 +27,59 @@ struct printer_open_options {
 std::unique_ptr<printer_device> printer_open(const std::string& spec, std::string* error,
                                              const printer_open_options& options = {});
 
-// A file (or anything opened like one), written at the end, never blocking.
-class printer_file_device final : public printer_device {
+// What the file and the character device share: a descriptor written without blocking, and
+// a line that is ready until a write fails and ready again once one succeeds.
+class printer_fd_device : public printer_device {
  public:
-  // Null, with the reason, when the file cannot be opened.
-  static std::unique_ptr<printer_file_device> open(const std::string& path, std::string* error);
-  ~printer_file_device() override;
+  ~printer_fd_device() override;
   printer_line line(uint64_t) override {
     return failed_ ? printer_line::failed : printer_line::ready;
   }
   bool line_steady() const override { return true; }
-  printer_write_result write(const uint8_t* data, size_t size) override;
   bool wait_writable(int timeout_ms) override;
   bool write_in_signal(const uint8_t* data, size_t size) override;
-  std::string describe() const override;
   std::string last_error() const override { return error_; }
 
- private:
-  printer_file_device(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  int fd_;
+ protected:
+  printer_fd_device(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  // What the descriptor takes of the run at once; a write that fails goes to fail().
+  printer_write_result write_fd(const uint8_t* data, size_t size);
+  // Marks the line failed with the reason.
+  virtual printer_write_result fail(int err);
+
+  int fd_;  // -1 while a character device is gone
   std::string path_;
   bool failed_ = false;
   std::string error_;
 };
 
+// A file (or anything opened like one), written at the end, never blocking.
+class printer_file_device final : public printer_fd_device {
+ public:
+  // Null, with the reason, when the file cannot be opened.
+  static std::unique_ptr<printer_file_device> open(const std::string& path, std::string* error);
+  printer_write_result write(const uint8_t* data, size_t size) override {
+    return write_fd(data, size);
+  }
+  std::string describe() const override { return "the file " + path_ + " (appended)"; }
+
+ private:
+  printer_file_device(int fd, std::string path) : printer_fd_device(fd, std::move(path)) {}
+};
+
 // A character device opened non-blocking: it takes bytes while poll() says it is writable.
 // When it goes away (a printer unplugged) the write fails and the device is opened again on
 // the next try, so a printer plugged back in prints on.
-class printer_char_device final : public printer_device {
+class printer_char_device final : public printer_fd_device {
  public:
   static std::unique_ptr<printer_char_device> open(const std::string& path, std::string* error);
-  ~printer_char_device() override;
-  printer_line line(uint64_t) override {
-    return failed_ ? printer_line::failed : printer_line::ready;
-  }
-  bool line_steady() const override { return true; }
   printer_write_result write(const uint8_t* data, size_t size) override;
-  bool wait_writable(int timeout_ms) override;
-  bool write_in_signal(const uint8_t* data, size_t size) override;
   std::string describe() const override { return "the device " + path_; }
-  std::string last_error() const override { return error_; }
 
  private:
-  printer_char_device(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  printer_write_result fail(int err);
-  int fd_;
-  std::string path_;
-  bool failed_ = false;
-  std::string error_;
+  printer_char_device(int fd, std::string path) : printer_fd_device(fd, std::move(path)) {}
+  // Also closes the device, so that the next write opens it again.
+  printer_write_result fail(int err) override;
 };
 
 // The test printer: a test decides its line at any byte. It counts the bytes it took and hands
