@@ -56,16 +56,7 @@ void moved(int16_t handle) {
   xol_win_set(handle, xol_wf_outer, x, y, msg_buf[6], msg_buf[7]);
   int16_t wx, wy, ww, wh;
   xol_win_get(handle, xol_wf_work, &wx, &wy, &ww, &wh);
-  xol_object* tree = nullptr;
-  if (handle == 0) {
-    tree = nullptr;  // no window of ours: 0 is the handle of a closed one
-  } else if (handle == calc_wh) {
-    tree = calc_tree;
-  } else if (handle == clock_wh) {
-    tree = clock_tree;
-  } else if (handle == spool_wh) {
-    tree = spool_tree;
-  }
+  xol_object* tree = win_tree(handle);
   if (tree == nullptr) return;
   tree[0].x = wx;
   tree[0].y = wy;

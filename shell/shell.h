@@ -36,6 +36,8 @@ int16_t win_open(xol_object* tree, const char* title);
 int16_t win_open_or_top(int16_t menu_id, int16_t tool_menu_id, int16_t* handle, xol_object* tree,
                         const char* title);
 void win_close(int16_t handle);
+// The tree of a tool's window; null for 0 and for a window that is not one of the tools'.
+xol_object* win_tree(int16_t handle);
 void win_redraw(int16_t handle, int16_t start, int16_t depth, int16_t x, int16_t y, int16_t w,
                 int16_t h);
 void grow_effect(int16_t handle, int16_t x, int16_t y, int16_t w, int16_t h);

@@ -69,18 +69,17 @@ void win_close(int16_t handle) {
   xol_pointer(xol_ptr_arrow, nullptr);
 }
 
+xol_object* win_tree(int16_t handle) {
+  if (handle == 0) return nullptr;  // 0 is the handle of a closed tool's window
+  if (handle == calc_wh) return calc_tree;
+  if (handle == clock_wh) return clock_tree;
+  if (handle == spool_wh) return spool_tree;
+  return nullptr;
+}
+
 void win_redraw(int16_t handle, int16_t start, int16_t depth, int16_t x, int16_t y, int16_t w,
                 int16_t h) {
-  xol_object* tree = nullptr;
-  if (handle == 0) {
-    tree = nullptr;
-  } else if (handle == calc_wh) {
-    tree = calc_tree;
-  } else if (handle == clock_wh) {
-    tree = clock_tree;
-  } else if (handle == spool_wh) {
-    tree = spool_tree;
-  }
+  xol_object* tree = win_tree(handle);
   if (tree == nullptr) return;
   xol_pointer(xol_ptr_hide, nullptr);
   int16_t r[4];
