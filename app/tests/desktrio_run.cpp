@@ -34,13 +34,7 @@ void Desktrio::SetUp() {
 
 void Desktrio::TearDown() { fs::remove_all(dir_); }
 
-run_result Desktrio::run(const std::string& script, const std::string& options, bool from_stdin) {
-  write_file(dir_ / "script.txt", script);
-  std::string cmd = "cd '" + dir_.string() + "' && XDG_RUNTIME_DIR='" + (dir_ / "rt").string() +
-                    "' XDG_STATE_HOME='" + (dir_ / "state").string() + "' '" DESKTRIO_BINARY "' " +
-                    (from_stdin ? "--script - " : "--script script.txt ") +
-                    "--printer file:printer.out " + options +
-                    (from_stdin ? " < script.txt" : " < /dev/null") + " > out.txt 2> err.txt";
+run_result Desktrio::run_command(const std::string& cmd) {
   run_result r;
   int status = std::system(cmd.c_str());
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -49,15 +43,20 @@ run_result Desktrio::run(const std::string& script, const std::string& options, 
   return r;
 }
 
+run_result Desktrio::run(const std::string& script, const std::string& options, bool from_stdin) {
+  write_file(dir_ / "script.txt", script);
+  std::string cmd = "cd '" + dir_.string() + "' && XDG_RUNTIME_DIR='" + (dir_ / "rt").string() +
+                    "' XDG_STATE_HOME='" + (dir_ / "state").string() + "' '" DESKTRIO_BINARY "' " +
+                    (from_stdin ? "--script - " : "--script script.txt ") +
+                    "--printer file:printer.out " + options +
+                    (from_stdin ? " < script.txt" : " < /dev/null") + " > out.txt 2> err.txt";
+  return run_command(cmd);
+}
+
 run_result Desktrio::run_args(const std::string& args) {
   std::string cmd = "cd '" + dir_.string() + "' && '" DESKTRIO_BINARY "' " + args +
                     " < /dev/null > out.txt 2> err.txt";
-  run_result r;
-  int status = std::system(cmd.c_str());
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = read_file(dir_ / "out.txt");
-  r.err = read_file(dir_ / "err.txt");
-  return r;
+  return run_command(cmd);
 }
 
 std::string Desktrio::printed() { return read_file(dir_ / "printer.out"); }

@@ -32,4 +32,8 @@ class Desktrio : public ::testing::Test {
   void expect_image(const std::string& snapshot, const std::string& expected_name);
 
   std::filesystem::path dir_;
+
+ private:
+  // Runs the shell command, which leaves desktrio's output in out.txt and err.txt.
+  run_result run_command(const std::string& cmd);
 };
