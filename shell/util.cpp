@@ -27,8 +27,6 @@ void mem_copy(void* to, const void* from, uint16_t count) {
   for (uint16_t i = 0; i < count; i++) t[i] = f[i];
 }
 
-int16_t cmp32(int32_t a, int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
-
 int32_t mul32(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }

@@ -14,7 +14,5 @@ int16_t str_equal(const char* a, const char* b);
 char to_upper(char c);
 // Copies a block of bytes in ascending order.
 void mem_copy(void* to, const void* from, uint16_t count);
-// 32-bit signed comparison: -1, 0 or 1.
-int16_t cmp32(int32_t a, int32_t b);
 // 32-bit multiplication, the low 32 bits.
 int32_t mul32(int32_t a, int32_t b);

@@ -188,7 +188,6 @@ class env_core {
   std::vector<env_message> pending_messages() const;
   env_point pointer_position() const { return {ptr_x_, ptr_y_}; }
   bool pointer_visible() const { return hide_depth_ == 0; }
-  int pointer_form() const { return pointer_form_; }
   int lock_depth() const { return lock_depth_; }
   int bells() const { return bells_; }
   int print_requests_awaiting() const { return print_awaiting_; }
@@ -207,9 +206,6 @@ class env_core {
   }
   // Sounds the bell (the OS's console bell comes here).
   void ring_bell();
-
-  // The desktop's path for "Print File..." ("C:\\*.*" at first).
-  std::string& print_file_mask() { return print_mask_; }
 
  private:
   friend class env_modal;
@@ -381,7 +377,7 @@ class env_core {
   std::function<uint64_t()> spin_progress_;
   uint64_t last_progress_ = 0;
 
-  std::string print_mask_ = "C:\\*.*";
+  std::string print_mask_ = "C:\\*.*";  // the path "Print File..." opens at, kept between uses
   int print_awaiting_ = 0;
 };
 
