@@ -9,14 +9,6 @@ namespace {
 
 class ClockDisplay : public ClockTest {
  protected:
-  void show_all() {
-    clk_show_hour();
-    clk_show_minute();
-    clk_show_ampm();
-    clk_show_month();
-    clk_show_day();
-    clk_show_year();
-  }
   std::vector<std::string> shown() { return {buf(0), buf(1), buf(2), buf(4), buf(5), buf(6)}; }
 };
 

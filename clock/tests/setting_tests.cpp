@@ -32,12 +32,7 @@ class ClockSetting : public ClockTest {
   // The OS's clock set and the panel showing it; the log empty.
   void now(const date_time& t) {
     os_set(t);
-    clk_show_hour();
-    clk_show_minute();
-    clk_show_ampm();
-    clk_show_month();
-    clk_show_day();
-    clk_show_year();
+    show_all();
     machine_log.clear();
   }
   bool alarm_mode() { return clock_tree[clk_obj_mode].spec == clk_alarm_look; }
