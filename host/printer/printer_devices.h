@@ -9,9 +9,6 @@
 #include "host/printer/printer_cups.h"
 #include "host/printer/printer_device.h"
 
-// The default printer: a file in the current directory.
-constexpr const char* printer_default_spec = "file:desktrio.prn";
-
 struct printer_open_options {
   int64_t cups_idle_us = printer_cups_default_idle_us;  // --printer-idle
 };

@@ -104,10 +104,6 @@ TEST_F(PrinterDevices, TheFileIsAppendedTo) {
   EXPECT_EQ(read_file(out), "earlier session\none\ftwo");
 }
 
-TEST_F(PrinterDevices, ADefaultSpecNamesAFileHere) {
-  EXPECT_EQ(std::string(printer_default_spec), "file:desktrio.prn");
-}
-
 TEST_F(PrinterDevices, AFullDiskReportsAndKeepsTheBytes) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   auto port = port_on("file:/dev/full", 64);
