@@ -159,7 +159,8 @@ TEST_F(TtyTmux, CalculatorOpenedWithTheMouseAddsFivePlusThreeAndIsDragged) {
         return now.col == title.col - 10 && now.row == title.row + 5;
       },
       patience_ms));
-  EXPECT_EQ(display(), "8") << "the window moved whole";
+  // The frame moves first; the calculator then redraws its inside on the redraw message.
+  EXPECT_TRUE(display_shows("8")) << "the window moved whole";
 }
 
 TEST_F(TtyTmux, F10ReachesTheMenusWithoutAMouseAndQuitEndsDesktrio) {
@@ -179,7 +180,7 @@ TEST_F(TtyTmux, ATerminalTooSmallSaysSoAndGrowingRedraws) {
   EXPECT_EQ(find("Desk").col, -1) << "nothing of the desktop is drawn cut";
   tmux({"resize-window", "-t", "desk", "-x", "90", "-y", "28"});
   EXPECT_TRUE(showing("Desk"));
-  EXPECT_EQ(find("needs a terminal").col, -1);
+  EXPECT_TRUE(ui_poll([&] { return find("needs a terminal").col == -1; }, patience_ms));
 }
 
 TEST_F(TtyTmux, WhatIsSaidOnStandardErrorWaitsUntilTheTerminalIsGivenBack) {
