@@ -208,6 +208,15 @@ dos_host::resolved dos_host::resolve(std::string_view path) const {
         out.error = dos_path_not_found;
         return out;
       }
+      // Up from a directory only: a file's name followed by '..' leads nowhere.
+      std::string here;
+      for (const auto& n : names) here = join(here, n);
+      int here_fd = open_beneath(*out.on, here, O_RDONLY | O_DIRECTORY);
+      if (here_fd < 0) {
+        out.error = dos_path_not_found;
+        return out;
+      }
+      ::close(here_fd);
       names.pop_back();
       continue;
     }

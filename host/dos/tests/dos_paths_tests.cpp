@@ -37,6 +37,7 @@ TEST_F(DosDrive, PathsOpenWhatTheyNameAndNothingOutside) {
     {"C:\\nothing.txt",                     "error 2"},
     {"C:\\nodir\\file.txt",                 "error 3"},
     {"C:\\README.TXT\\x",                   "error 3"},        // a file is no directory
+    {"C:\\README.TXT\\..\\docs\\letter.txt", "error 3"},      // nor a way up
     {"",                                    "error 2"},
     {"C:\\..",                              "error 3"},        // no way above the root
     {"..\\outside\\secret.txt",             "error 3"},
