@@ -39,6 +39,7 @@ void clk_show_ampm();
 void clk_show_month();
 void clk_show_day();
 void clk_show_year();
+void clk_show_all();
 void clk_show_field(int16_t obj);
 void clk_redraw(int16_t obj);
 void clk_two_digits(uint16_t value, int16_t leading_zero, char* buffer);

@@ -66,6 +66,16 @@ void clk_show_year() {
   clk_redraw(clk_obj_year);
 }
 
+// Refreshes the six fields: the time and the date as they are now, or the alarm's setting.
+void clk_show_all() {
+  clk_show_hour();
+  clk_show_minute();
+  clk_show_ampm();
+  clk_show_month();
+  clk_show_day();
+  clk_show_year();
+}
+
 // Refreshes one of the five settable fields; any other object does nothing.
 void clk_show_field(int16_t obj) {
   switch (obj) {
@@ -110,12 +120,7 @@ int32_t clk_poll_time() {
 void clk_tick() {
   if (clock_wh != 0 && clock_tree[clk_obj_mode].spec == clk_time_look) {
     xol_wait_ms(500, 0);
-    clk_show_hour();
-    clk_show_minute();
-    clk_show_ampm();
-    clk_show_month();
-    clk_show_day();
-    clk_show_year();
+    clk_show_all();
   }
   if (clk_alarm_on != 0) clk_alarm_check();
 }

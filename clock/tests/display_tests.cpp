@@ -33,14 +33,14 @@ TEST_F(ClockDisplay, ShowsEachFieldInItsForm) {
   // clang-format on
   for (const form_case& c : cases) {
     os_set(c.now);
-    show_all();
+    clk_show_all();
     EXPECT_EQ(shown(), c.shown) << c.now.year << "-" << c.now.month << "-" << c.now.day << " "
                                 << c.now.hour << ":" << c.now.minute;
   }
 }
 
 TEST_F(ClockDisplay, EachRefresherDrawsItsOwnObjectAlone) {
-  show_all();
+  clk_show_all();
   // The fields' screen rectangles: the root is at (40, 60).
   EXPECT_EQ(machine_entries("draw "), (std::vector<std::string>{
                                           "draw 5 depth 0 clip 64 60 24 19",
@@ -55,7 +55,7 @@ TEST_F(ClockDisplay, EachRefresherDrawsItsOwnObjectAlone) {
 TEST_F(ClockDisplay, AClosedWindowIsNotDrawnButItsFieldsAreKept) {
   clock_wh = 0;
   os_set({2005, 3, 7, 13, 5, 0, 0});
-  show_all();
+  clk_show_all();
   EXPECT_TRUE(machine_draws().empty());
   EXPECT_EQ(shown(), (std::vector<std::string>{" 1", "05", "pm", " 3", " 7", "05"}));
 }
@@ -91,7 +91,7 @@ TEST_F(ClockDisplay, AlarmModeShowsTheAlarmTimeAndTheRealDate) {
   for (const alarm_case& c : cases) {
     clk_alarm_hour = static_cast<int16_t>(c.hour);
     clk_alarm_minute = static_cast<int16_t>(c.minute);
-    show_all();
+    clk_show_all();
     EXPECT_EQ(shown(), c.shown) << c.hour << ":" << c.minute;
   }
 }
@@ -127,7 +127,7 @@ TEST_F(ClockDisplay, PollTimeIsTheTimeToTheNextWholeMinute) {
 TEST_F(ClockDisplay, TickInTimeModeWaitsHalfASecondThenRefreshesEveryField) {
   // 10:59:59.60: the wait carries the time into the new hour, and the fields show that.
   os_set({2005, 12, 31, 23, 59, 59, 60});
-  show_all();
+  clk_show_all();
   machine_log.clear();
   clk_tick();
   EXPECT_EQ(machine_log.front(), "wait 500");
@@ -137,7 +137,7 @@ TEST_F(ClockDisplay, TickInTimeModeWaitsHalfASecondThenRefreshesEveryField) {
 
 TEST_F(ClockDisplay, TickInAlarmModeNeitherWaitsNorRefreshes) {
   os_set({2005, 3, 7, 9, 5, 0, 0});
-  show_all();
+  clk_show_all();
   clock_tree[clk_obj_mode].spec = clk_alarm_look;
   os_set({2006, 4, 8, 10, 6, 0, 0});
   machine_log.clear();

@@ -188,15 +188,6 @@ void ClockTest::click(int obj) {
   clk_input(static_cast<int16_t>(obj));
 }
 
-void ClockTest::show_all() {
-  clk_show_hour();
-  clk_show_minute();
-  clk_show_ampm();
-  clk_show_month();
-  clk_show_day();
-  clk_show_year();
-}
-
 void ClockTest::type(const char* keys) {
   for (const char* k = keys; *k != 0; k++) clk_input(static_cast<uint8_t>(*k));
 }

@@ -57,6 +57,4 @@ class ClockTest : public ::testing::Test {
   void click(int obj);
   // Each character typed in turn.
   void type(const char* keys);
-  // The six fields refreshed, as a redraw of the window refreshes them.
-  void show_all();
 };

@@ -32,7 +32,7 @@ class ClockSetting : public ClockTest {
   // The OS's clock set and the panel showing it; the log empty.
   void now(const date_time& t) {
     os_set(t);
-    show_all();
+    clk_show_all();
     machine_log.clear();
   }
   bool alarm_mode() { return clock_tree[clk_obj_mode].spec == clk_alarm_look; }

@@ -31,6 +31,17 @@ void nap_ms(long ms) {
   }
 }
 
+// Asks the thread to end its job by the deadline and waits for it, a little past the
+// deadline at most. Safe in a signal handler: atomics, a write and naps only.
+void stop_thread(printer_cups_shared& shared, int64_t deadline_ms) {
+  shared.stop_deadline_ms.store(deadline_ms, std::memory_order_release);
+  shared.stopping.store(true, std::memory_order_release);
+  shared.wake();
+  while (!shared.stopped.load(std::memory_order_acquire) &&
+         clock_monotonic_ms() < deadline_ms + stop_grace_ms)
+    nap_ms(1);
+}
+
 bool check_name_part(const std::string& part, const char* what, std::string* error) {
   if (part.empty()) {
     *error = std::string("printer 0: the CUPS ") + what + " name is empty";
@@ -303,13 +314,7 @@ void printer_cups_device::end_job() {
 size_t printer_cups_device::finish(int timeout_ms) {
   if (finished_) return 0;
   finished_ = true;
-  int64_t deadline = clock_monotonic_ms() + std::max(timeout_ms, 0);
-  shared_->stop_deadline_ms.store(deadline, std::memory_order_release);
-  shared_->stopping.store(true, std::memory_order_release);
-  shared_->wake();
-  while (!shared_->stopped.load(std::memory_order_acquire) &&
-         clock_monotonic_ms() < deadline + stop_grace_ms)
-    nap_ms(1);
+  stop_thread(*shared_, clock_monotonic_ms() + std::max(timeout_ms, 0));
   if (thread_.joinable()) {
     if (shared_->stopped.load(std::memory_order_acquire)) {
       thread_.join();
@@ -322,14 +327,8 @@ size_t printer_cups_device::finish(int timeout_ms) {
 
 void printer_cups_device::finish_in_signal() {
   if (shared_->stopped.load(std::memory_order_acquire)) return;
-  int64_t deadline = clock_monotonic_ms() + signal_exit_ms;
   shared_->thread_reports_losses.store(true, std::memory_order_release);
-  shared_->stop_deadline_ms.store(deadline, std::memory_order_release);
-  shared_->stopping.store(true, std::memory_order_release);
-  shared_->wake();
-  while (!shared_->stopped.load(std::memory_order_acquire) &&
-         clock_monotonic_ms() < deadline + stop_grace_ms)
-    nap_ms(1);
+  stop_thread(*shared_, clock_monotonic_ms() + signal_exit_ms);
 }
 
 std::string printer_cups_device::describe() const {
