@@ -103,6 +103,12 @@ void calc_mem_add();
 void calc_mem_sub();
 void calc_mem_store();
 
+// The exponent byte of an entry finished into an operand: (lead exponent + bias) OR sign,
+// modulo 256; a lead exponent not fixed yet is fixed here from the count of digits.
+uint8_t calc_entry_exponent(uint8_t& lead, uint8_t sign);
+// A recalled number taken as an operand: its lead exponent and sign from the memory.
+void calc_take_recalled(uint8_t& lead, uint8_t& sign);
+
 // Small helpers over bcd_num.
 void calc_zero_bytes(bcd_num& n);
 // 1 when the exponent bits are 0 or all nine digit bytes are 0.

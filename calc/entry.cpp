@@ -38,12 +38,6 @@ int16_t digit_of(int16_t obj) {
   return static_cast<int16_t>(obj - 16);
 }
 
-// (lead exponent + bias) OR sign, modulo 256; a lead exponent not fixed yet is fixed here.
-uint8_t entry_exponent(uint8_t& lead, uint8_t sign) {
-  if (lead == calc_lead_unset) lead = static_cast<uint8_t>(calc_digits - 1);
-  return static_cast<uint8_t>((lead + calc_bias) | sign);
-}
-
 // The line is full: every place holds a character. Only fraction zeros ahead of the first
 // significant digit, which count as no digit, can fill it.
 bool line_full() { return calc_line_pos >= calc_line_places; }
@@ -64,6 +58,12 @@ void drop_percent_value() {
 }
 
 }  // namespace
+
+// (lead exponent + bias) OR sign, modulo 256; a lead exponent not fixed yet is fixed here.
+uint8_t calc_entry_exponent(uint8_t& lead, uint8_t sign) {
+  if (lead == calc_lead_unset) lead = static_cast<uint8_t>(calc_digits - 1);
+  return static_cast<uint8_t>((lead + calc_bias) | sign);
+}
 
 void calc_clear_line() {
   for (int i = 0; i < last_place; i++) calc_line[i] = ' ';
@@ -133,7 +133,7 @@ void calc_pack_digit(char ch) {
 }
 
 void calc_finish_first() {
-  calc_op1.b[0] = entry_exponent(calc_lead_exp1, calc_sign1);
+  calc_op1.b[0] = calc_entry_exponent(calc_lead_exp1, calc_sign1);
   calc_bias = calc_bias_start;
   calc_nonzero_seen = 0;
   calc_sign1 = 0;
@@ -141,7 +141,7 @@ void calc_finish_first() {
 }
 
 void calc_finish_second() {
-  calc_op2.b[0] = entry_exponent(calc_lead_exp2, calc_sign2);
+  calc_op2.b[0] = calc_entry_exponent(calc_lead_exp2, calc_sign2);
   calc_digits = 0;
   calc_bias = calc_bias_start;
   // A percent value is a whole number already: its exponent is the result's.

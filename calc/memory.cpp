@@ -28,22 +28,13 @@ void apply(bool subtract, const bcd_num& number) {
   }
 }
 
-// A recalled number taken as the operand becomes its entry: the finish that follows makes
-// the memory's own exponent byte again (MR dropped the entry, so calc_bias is 64), as it does
-// after a sign change of the recalled number (7 M+ C MR M+ + 1 = is 8).
-void take_recalled(uint8_t& lead, uint8_t& sign) {
-  lead = static_cast<uint8_t>((calc_memory.b[0] & 0x7F) - 64);
-  sign = calc_memory.b[0] & 0x80;
-}
-
 // The entry finished into the first operand's exponent byte; a whole number there (a
 // result, or memory negated once) is taken as it is. The lead exponent stays fixed: the
 // operator or equals that follows finishes the same entry again and must find the same
 // power of ten, which the count of digits alone does not give once a point was typed
 // (12.5 M+ + 1 = is 13.5).
 const bcd_num& first_operand() {
-  if (calc_lead_exp1 == calc_lead_unset) calc_lead_exp1 = static_cast<uint8_t>(calc_digits - 1);
-  uint8_t made = static_cast<uint8_t>((calc_lead_exp1 + calc_bias) | calc_sign1);
+  uint8_t made = calc_entry_exponent(calc_lead_exp1, calc_sign1);
   if (calc_state == calc_st_negated) {
     if (calc_op1.b[0] == 0) calc_op1.b[0] = made;
   } else if (calc_state != calc_st_done) {
@@ -51,7 +42,7 @@ const bcd_num& first_operand() {
   }
   if (calc_state == calc_st_recalled) {
     calc_op1 = calc_memory;
-    take_recalled(calc_lead_exp1, calc_sign1);
+    calc_take_recalled(calc_lead_exp1, calc_sign1);
   }
   return calc_op1;
 }
@@ -59,11 +50,10 @@ const bcd_num& first_operand() {
 // As for the first operand, the lead exponent stays fixed for the finish that follows and
 // for a second M+ or M-.
 const bcd_num& second_operand() {
-  if (calc_lead_exp2 == calc_lead_unset) calc_lead_exp2 = static_cast<uint8_t>(calc_digits - 1);
-  calc_op2.b[0] = static_cast<uint8_t>((calc_lead_exp2 + calc_bias) | calc_sign2);
+  calc_op2.b[0] = calc_entry_exponent(calc_lead_exp2, calc_sign2);
   if (calc_state == calc_st_recalled) {
     calc_op2 = calc_memory;
-    take_recalled(calc_lead_exp2, calc_sign2);
+    calc_take_recalled(calc_lead_exp2, calc_sign2);
   }
   return calc_op2;
 }
@@ -96,6 +86,14 @@ void change_memory(bool subtract) {
 }
 
 }  // namespace
+
+// A recalled number taken as the operand becomes its entry: the finish that follows makes
+// the memory's own exponent byte again (MR dropped the entry, so calc_bias is 64), as it does
+// after a sign change of the recalled number (7 M+ C MR M+ + 1 = is 8).
+void calc_take_recalled(uint8_t& lead, uint8_t& sign) {
+  lead = static_cast<uint8_t>((calc_memory.b[0] & 0x7F) - 64);
+  sign = calc_memory.b[0] & 0x80;
+}
 
 void calc_mem_clear() {
   calc_zero_bytes(calc_memory);

@@ -164,8 +164,7 @@ void calc_change_sign() {
     if (calc_shown_is_second() == 0) {
       if (calc_state == calc_st_recalled) {
         calc_op1 = calc_memory;
-        calc_lead_exp1 = static_cast<uint8_t>((calc_memory.b[0] & 0x7F) - 64);
-        calc_sign1 = calc_memory.b[0] & 0x80;
+        calc_take_recalled(calc_lead_exp1, calc_sign1);
         calc_op1.b[0] ^= 0x80;
       } else if (calc_state == calc_st_done) {
         calc_sign1 = calc_op1.b[0] & 0x80;
@@ -179,8 +178,7 @@ void calc_change_sign() {
     } else {
       if (calc_state == calc_st_recalled) {
         calc_op2 = calc_memory;
-        calc_lead_exp2 = static_cast<uint8_t>((calc_memory.b[0] & 0x7F) - 64);
-        calc_sign2 = calc_memory.b[0] & 0x80;
+        calc_take_recalled(calc_lead_exp2, calc_sign2);
       }
       calc_sign2 ^= 0x80;
       calc_op2.b[0] ^= 0x80;

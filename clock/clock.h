@@ -26,11 +26,19 @@ constexpr int16_t clk_obj_month = 13;
 constexpr int16_t clk_obj_day = 15;
 constexpr int16_t clk_obj_year = 18;
 
+// Shared by the clock's own files: whether the window shows the alarm, and a look word with
+// another colour word.
+inline bool clk_alarm_mode() { return clock_tree[clk_obj_mode].spec == clk_alarm_look; }
+inline uint32_t clk_with_colour(uint32_t look, uint16_t colour) {
+  return (look & 0xFFFF0000u) | colour;
+}
+
 // The panel (panel.cpp).
 xol_object* clk_build_tree();
 
 // The display, the tick and the alarm (display.cpp).
 int32_t clk_poll_time();
+uint8_t clk_current_hour();
 void clk_tick();
 void clk_alarm_check();
 void clk_show_hour();

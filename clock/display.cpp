@@ -9,13 +9,11 @@
 
 namespace {
 
-bool alarm_mode() { return clock_tree[clk_obj_mode].spec == clk_alarm_look; }
-
-uint8_t current_hour() { return reg_hi(os_get_hour_minute()); }
-
 uint8_t current_minute() { return reg_lo(os_get_hour_minute()); }
 
 }  // namespace
+
+uint8_t clk_current_hour() { return reg_hi(os_get_hour_minute()); }
 
 // buffer[0..1] = the value's two decimal digits; without leading_zero a tens digit of 0
 // shows as a blank. The terminator stays.
@@ -27,7 +25,7 @@ void clk_two_digits(uint16_t value, int16_t leading_zero, char* buffer) {
 
 // The hour in 12-hour form: 0 shows as 12, 13 to 23 as 1 to 11.
 void clk_show_hour() {
-  uint16_t hour = alarm_mode() ? static_cast<uint16_t>(clk_alarm_hour) : current_hour();
+  uint16_t hour = clk_alarm_mode() ? static_cast<uint16_t>(clk_alarm_hour) : clk_current_hour();
   if (hour == 0) {
     hour = 12;
   } else if (hour > 12) {
@@ -38,13 +36,13 @@ void clk_show_hour() {
 }
 
 void clk_show_minute() {
-  uint16_t minute = alarm_mode() ? static_cast<uint16_t>(clk_alarm_minute) : current_minute();
+  uint16_t minute = clk_alarm_mode() ? static_cast<uint16_t>(clk_alarm_minute) : current_minute();
   clk_two_digits(minute, 1, clk_bufs[1]);
   clk_redraw(clk_obj_minute);
 }
 
 void clk_show_ampm() {
-  int16_t hour = alarm_mode() ? clk_alarm_hour : current_hour();
+  int16_t hour = clk_alarm_mode() ? clk_alarm_hour : clk_current_hour();
   clk_bufs[2][0] = hour <= 11 ? 'a' : 'p';
   clk_bufs[2][1] = 'm';
   clk_redraw(clk_obj_ampm);

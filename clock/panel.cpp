@@ -81,14 +81,12 @@ constexpr int16_t colour_time_text = 0x1173;  // texts 0 to 2
 constexpr int16_t colour_date_text = 0x1175;  // texts 3 to 6
 // clang-format on
 
-uint32_t with_colour(uint32_t look, uint16_t colour) { return (look & 0xFFFF0000u) | colour; }
-
 void apply_colour_variant() {
-  clk_time_look = with_colour(clk_time_look, 0x1170);
-  clk_alarm_look = with_colour(clk_alarm_look, 0x1270);
+  clk_time_look = clk_with_colour(clk_time_look, 0x1170);
+  clk_alarm_look = clk_with_colour(clk_alarm_look, 0x1270);
   for (const colour_change& c : colour_objects) {
     xol_object& o = clock_tree[c.obj];
-    o.spec = with_colour(static_cast<uint32_t>(o.spec), c.colour);
+    o.spec = clk_with_colour(static_cast<uint32_t>(o.spec), c.colour);
   }
   clock_tree[clk_obj_alarm].state = 0;
   for (int16_t k = 0; k < 7; k++) clk_texts[k].colour = k < 3 ? colour_time_text : colour_date_text;

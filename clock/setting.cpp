@@ -13,10 +13,6 @@
 
 namespace {
 
-bool alarm_mode() { return clock_tree[clk_obj_mode].spec == clk_alarm_look; }
-
-uint8_t current_hour() { return reg_hi(os_get_hour_minute()); }
-
 // The value of the kept first digit and the second; a blank tens digit makes it negative.
 int16_t two_digit_value(int16_t digit, const char* buffer) {
   return static_cast<int16_t>((buffer[0] - '0') * 10 + digit);
@@ -47,8 +43,6 @@ const field_entry* find_field(int16_t obj) {
   return nullptr;
 }
 
-uint32_t with_colour(uint32_t look, uint16_t colour) { return (look & 0xFFFF0000u) | colour; }
-
 void switch_mode() {
   xol_object& mode = clock_tree[clk_obj_mode];
   mode.spec = mode.spec == clk_time_look ? clk_alarm_look : clk_time_look;
@@ -65,10 +59,10 @@ void switch_alarm() {
   if (screen_planes >= 3) {
     if (sw.spec == look_word(11, 0, 0x1270)) {
       clk_alarm_on = 0;
-      sw.spec = with_colour(static_cast<uint32_t>(sw.spec), 0x1170);
+      sw.spec = clk_with_colour(static_cast<uint32_t>(sw.spec), 0x1170);
     } else {
       clk_alarm_on = 1;
-      sw.spec = with_colour(static_cast<uint32_t>(sw.spec), 0x1270);
+      sw.spec = clk_with_colour(static_cast<uint32_t>(sw.spec), 0x1270);
     }
   } else if (clk_alarm_on == 0) {
     clk_alarm_on = 1;
@@ -169,11 +163,11 @@ int16_t clk_set_hour(int16_t digit, char* buffer) {
   int16_t v = two_digit_value(digit, buffer);
   if (v < 1 || v > 12) return 0;
   if (v == 12) v = 0;
-  if (alarm_mode()) {
+  if (clk_alarm_mode()) {
     if (clk_alarm_hour > 11) v = static_cast<int16_t>(v + 12);
     clk_alarm_hour = v;
   } else {
-    if (current_hour() > 11) v = static_cast<int16_t>(v + 12);
+    if (clk_current_hour() > 11) v = static_cast<int16_t>(v + 12);
     os_set_hour(static_cast<uint16_t>(v));
   }
   return 1;
@@ -182,7 +176,7 @@ int16_t clk_set_hour(int16_t digit, char* buffer) {
 int16_t clk_set_minute(int16_t digit, char* buffer) {
   int16_t v = two_digit_value(digit, buffer);
   if (v < 0 || v > 59) return 0;
-  if (alarm_mode()) {
+  if (clk_alarm_mode()) {
     clk_alarm_minute = v;
   } else {
     os_set_minute(static_cast<uint16_t>(v));
@@ -207,11 +201,11 @@ int16_t clk_set_year(int16_t digit, char* buffer) {
 // In time mode the new hour is judged from the am/pm field as shown: if it is stale the
 // hour goes out of range and the OS refuses it. The hour field keeps its 12-hour value.
 void clk_flip_ampm() {
-  if (alarm_mode()) {
+  if (clk_alarm_mode()) {
     clk_alarm_hour =
         static_cast<int16_t>(clk_alarm_hour < 12 ? clk_alarm_hour + 12 : clk_alarm_hour - 12);
   } else {
-    int16_t h = current_hour();
+    int16_t h = clk_current_hour();
     h = static_cast<int16_t>(clk_bufs[2][0] == 'a' ? h + 12 : h - 12);
     os_set_hour(static_cast<uint16_t>(h));
   }

@@ -83,14 +83,15 @@ int16_t os_set_year(uint16_t year) {
   return set_date(full, os_get_month_day());
 }
 
+// The year and the other field come from one reading of the date, as the time's do below.
 int16_t os_set_month(uint16_t month) {
-  uint16_t md = os_get_month_day();
-  return set_date(os_get_year(), reg_make(static_cast<uint8_t>(month), reg_lo(md)));
+  os_regs now = call_ah(0x2A);
+  return set_date(now.cx, reg_make(static_cast<uint8_t>(month), reg_lo(now.dx)));
 }
 
 int16_t os_set_day(uint16_t day) {
-  uint16_t md = os_get_month_day();
-  return set_date(os_get_year(), reg_make(reg_hi(md), static_cast<uint8_t>(day)));
+  os_regs now = call_ah(0x2A);
+  return set_date(now.cx, reg_make(reg_hi(now.dx), static_cast<uint8_t>(day)));
 }
 
 uint16_t os_get_hour_minute() { return call_ah(0x2C).cx; }

@@ -38,21 +38,15 @@ void tick_near_whole_minute() {
   if (clk_poll_time() > 58000) tick_clock();
 }
 
-void object_state(xol_object* tree, int16_t obj, int16_t state) {
-  int16_t x, y;
-  xol_origin(tree, obj, &x, &y);
-  xol_set_state(tree, obj, 0, x, y, tree[obj].w, tree[obj].h, state, 1);
-}
-
 void calc_key(int16_t key) {
   tick_near_whole_minute();
   int16_t code = calc_key_to_button(static_cast<uint8_t>(key & 0xFF));
   calc_last_key = code;
   if (code <= 0 || code == 30 || code == 31 || code >= calc_objects) return;
   // The key flashes as if pressed.
-  object_state(calc_tree, code, state_selected);
+  win_object_state(calc_tree, code, state_selected);
   xol_wait_ms(0, 0);
-  object_state(calc_tree, code, 0);
+  win_object_state(calc_tree, code, 0);
   calc_press(code);
 }
 
@@ -99,7 +93,7 @@ void route_press(const tool_input& in) {
   if (obj == 0) return;
 
   if (xol_track_press(tree, obj, state_selected, 0) == 0) return;  // released elsewhere
-  object_state(tree, obj, 0);
+  win_object_state(tree, obj, 0);
 
   if (tree == spool_tree) {
     spl_button(obj);

@@ -43,7 +43,7 @@ void closed(int16_t handle) {
     calc_reset();
   } else if (top_wh == clock_wh) {
     clock_wh = 0;
-    clock_tree[3].spec = clk_time_look;
+    clock_tree[clk_obj_mode].spec = clk_time_look;
   } else if (top_wh == spool_wh) {
     spool_wh = 0;
   }
@@ -74,7 +74,7 @@ void accessories_gone(int16_t menu_id) {
   calc_wh = 0;
   clock_wh = 0;
   if (menu_id == clock_menu_id) {
-    clock_tree[3].spec = clk_time_look;
+    clock_tree[clk_obj_mode].spec = clk_time_look;
   } else if (menu_id == calc_menu_id) {
     calc_reset();
     calc_tree[25].spec = calc_blank_look;

@@ -40,6 +40,8 @@ void win_close(int16_t handle);
 xol_object* win_tree(int16_t handle);
 void win_redraw(int16_t handle, int16_t start, int16_t depth, int16_t x, int16_t y, int16_t w,
                 int16_t h);
+// Sets an object's state and draws the change at once, clipped to the object itself.
+void win_object_state(xol_object* tree, int16_t obj, int16_t state);
 void grow_effect(int16_t handle, int16_t x, int16_t y, int16_t w, int16_t h);
 int16_t align_x(int16_t x);
 int16_t align_y(int16_t y);

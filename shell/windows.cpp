@@ -21,6 +21,12 @@ void small_box(int16_t* x, int16_t* y, int16_t* w, int16_t* h) {
 
 }  // namespace
 
+void win_object_state(xol_object* tree, int16_t obj, int16_t state) {
+  int16_t x, y;
+  xol_origin(tree, obj, &x, &y);
+  xol_set_state(tree, obj, 0, x, y, tree[obj].w, tree[obj].h, state, 1);
+}
+
 int16_t win_open(xol_object* tree, const char* title) {
   int16_t h = xol_win_create(win_kind, desk_area[0], desk_area[1], desk_area[2], desk_area[3]);
   if (h == -1) return -1;

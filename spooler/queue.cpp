@@ -23,10 +23,7 @@ void deselect_all(int16_t skip) {
 }  // namespace
 
 void spl_set_state(int16_t object, uint16_t state) {
-  int16_t x, y;
-  xol_origin(spool_tree, object, &x, &y);
-  xol_set_state(spool_tree, object, 0, x, y, spool_tree[object].w, spool_tree[object].h,
-                static_cast<int16_t>(state), 1);
+  win_object_state(spool_tree, object, static_cast<int16_t>(state));
 }
 
 void spl_select_in_rect(int16_t skip, int16_t x, int16_t y, int16_t w, int16_t h, uint16_t bits,
