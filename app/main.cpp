@@ -98,12 +98,11 @@ int main(int argc, char** argv) {
   static dos_host dos(clock);
   bool c_given = false;
   for (const auto& d : opt.drives) c_given = c_given || d.letter == 'C';
-  if (!c_given && !dos.add_drive('C', current_dir(), &error)) fail("drive C: " + error);
+  // The drive's own words say which drive and directory failed.
+  if (!c_given && !dos.add_drive('C', current_dir(), &error)) fail(error);
   for (const auto& d : opt.drives) {
-    if (!dos.add_drive(d.letter, d.dir, &error))
-      fail(std::string("drive ") + d.letter + ": " + error);
+    if (!dos.add_drive(d.letter, d.dir, &error)) fail(error);
   }
-  dos.set_current_drive('C');
 
   if (opt.printer_kind == "file" && opt.printer_path.empty() &&
       !make_parents(app_default_printer_path(), &error))
@@ -113,7 +112,6 @@ int main(int argc, char** argv) {
   std::unique_ptr<printer_device> device =
       printer_open(app_printer_name(opt), &error, printer_options);
   if (!device) fail(error);
-  std::string printer_words = device->describe();
   // A script may set the printer busy, off line or timing out; what it takes goes on to the
   // chosen device.
   auto scripted_owner = std::make_unique<printer_scripted_device>(std::move(device));
@@ -121,8 +119,7 @@ int main(int argc, char** argv) {
   static printer_port port(clock, std::move(scripted_owner));
   printer_install(&port);
   printer_flush_on_exit(&port);
-  std::fprintf(stderr, "desktrio: printer 0 prints to %s; %s\n", printer_words.c_str(),
-               port.state_text().c_str());
+  std::fprintf(stderr, "desktrio: %s\n", port.describe().c_str());
 
   env_config config;
   config.spin.hooks_each_pass = false;  // printer 0's turn comes when it is due (printer_hooks)

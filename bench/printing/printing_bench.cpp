@@ -93,10 +93,7 @@ class bench_frontend final : public env_frontend {
   int64_t latency_us() const { return shown_us_ < 0 ? -1 : shown_us_ - typed_us_; }
   void forget() { typed_us_ = shown_us_ = -1; }
 
-  static int64_t now_us() {
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-  }
+  static int64_t now_us() { return clock_monotonic_us(); }
 
  private:
   void take(env_core& core) {

@@ -93,3 +93,8 @@ clock_fields clock_split(int64_t local_us) {
       static_cast<int>(floor_div(days + 4, 7) * -7 + days + 4);  // 1970-01-01 was a Thursday
   return f;
 }
+
+int64_t clock_day_start_us(int64_t local_us) {
+  constexpr int64_t us_per_day = 86400LL * 1000000;
+  return floor_div(local_us, us_per_day) * us_per_day;
+}

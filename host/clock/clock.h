@@ -59,3 +59,5 @@ struct clock_fields {
   int year, month, day, hour, minute, second, hundredths, weekday;  // weekday 0 = Sunday
 };
 clock_fields clock_split(int64_t local_us);
+// Local microseconds of the midnight that begins the day of local_us (before 1970 too).
+int64_t clock_day_start_us(int64_t local_us);

@@ -3,16 +3,12 @@
 
 namespace {
 
-constexpr int64_t us_per_day = 86400LL * 1000000;
-
 bool leap_year(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 int days_in_month(int year, int month) {
   static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return month == 2 && leap_year(year) ? 29 : days[month - 1];
 }
-
-int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 }  // namespace
 
@@ -32,7 +28,7 @@ bool dos_host::set_date(int year, int month, int day) {
   if (year < 1980 || year > 2099 || month < 1 || month > 12) return false;
   if (day < 1 || day > days_in_month(year, month)) return false;
   int64_t now = dos_now_us();
-  int64_t time_of_day = now - floor_div(now, us_per_day) * us_per_day;
+  int64_t time_of_day = now - clock_day_start_us(now);
   int64_t wanted = clock_local_us(year, month, day, 0, 0, 0) + time_of_day;
   offset_us_ += wanted - now;
   return true;
@@ -42,7 +38,7 @@ bool dos_host::set_time(int hour, int minute, int second, int hundredths) {
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return false;
   if (second < 0 || second > 59 || hundredths < 0 || hundredths > 99) return false;
   int64_t now = dos_now_us();
-  int64_t midnight = floor_div(now, us_per_day) * us_per_day;
+  int64_t midnight = clock_day_start_us(now);
   int64_t wanted =
       midnight + ((hour * 60LL + minute) * 60 + second) * 1000000 + hundredths * 10000LL;
   offset_us_ += wanted - now;

@@ -123,6 +123,9 @@ class dos_host {
   int open_beneath(const drive& d, const std::string& rel, uint64_t flags) const;
   int64_t dos_now_us();
   const drive* drive_at(int index) const;
+  // The drive a DOS path names ("X:" ahead of it, else the current one), which it then no
+  // longer starts with; null when there is no such drive.
+  const drive* take_drive(std::string_view* dos_path) const;
 
   // One per function code; each sets the registers and carry the OS returns.
   void get_date(cpu_regs& r);

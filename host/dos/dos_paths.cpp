@@ -116,29 +116,28 @@ bool dos_host::add_drive(char letter, const std::string& linux_dir, std::string*
     *error = std::string("'") + letter + "' is not a drive letter (A to Z)";
     return false;
   }
-  int fd = ::open(linux_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
+  auto failed = [&](int err) {
     *error = "drive " + std::string(1, static_cast<char>('A' + index)) + ": " + linux_dir + ": " +
-             std::strerror(errno);
+             std::strerror(err);
     return false;
-  }
+  };
+  int fd = ::open(linux_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return failed(errno);
   drive probe{fd, ""};
   int probe_fd = open_beneath(probe, "", O_PATH | O_DIRECTORY);
   if (probe_fd < 0) {
+    int err = errno;
     ::close(fd);
-    *error = errno == ENOSYS
-                 ? "this kernel cannot confine paths to a directory (openat2 needs Linux 5.6)"
-                 : "drive " + std::string(1, static_cast<char>('A' + index)) + ": " + linux_dir +
-                       ": " + std::strerror(errno);
+    if (err != ENOSYS) return failed(err);
+    *error = "this kernel cannot confine paths to a directory (openat2 needs Linux 5.6)";
     return false;
   }
   ::close(probe_fd);
   char real[PATH_MAX];
   if (realpath(linux_dir.c_str(), real) == nullptr) {
+    int err = errno;
     ::close(fd);
-    *error = "drive " + std::string(1, static_cast<char>('A' + index)) + ": " + linux_dir + ": " +
-             std::strerror(errno);
-    return false;
+    return failed(err);
   }
   drive& d = drives_[index];
   if (d.root_fd >= 0) ::close(d.root_fd);
@@ -156,6 +155,15 @@ bool dos_host::set_current_drive(char letter) {
   if (!has_drive(letter)) return false;
   current_drive_ = drive_index(letter);
   return true;
+}
+
+const dos_host::drive* dos_host::take_drive(std::string_view* path) const {
+  int index = current_drive_;
+  if (path->size() >= 2 && (*path)[1] == ':') {
+    index = drive_index((*path)[0]);
+    path->remove_prefix(2);
+  }
+  return drive_at(index);
 }
 
 const dos_host::drive* dos_host::drive_at(int index) const {
@@ -183,17 +191,12 @@ dos_host::resolved dos_host::resolve(std::string_view path) const {
     out.error = dos_path_not_found;
     return out;
   }
-  int index = current_drive_;
-  if (path.size() >= 2 && path[1] == ':') {
-    index = drive_index(path[0]);
-    path.remove_prefix(2);
-  }
-  out.on = drive_at(index);
+  out.on = take_drive(&path);
   if (out.on == nullptr) {
     out.error = dos_path_not_found;
     return out;
   }
-  std::vector<std::string> names;
+  // out.rel holds the names matched so far, joined by '/'.
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = path.find_first_of("\\/", start);
@@ -204,29 +207,26 @@ dos_host::resolved dos_host::resolve(std::string_view path) const {
     start = end + 1;
     if (name.empty() || name == ".") continue;
     if (name == "..") {
-      if (names.empty()) {
+      if (out.rel.empty()) {
         out.error = dos_path_not_found;
         return out;
       }
       // Up from a directory only: a file's name followed by '..' leads nowhere.
-      std::string here;
-      for (const auto& n : names) here = join(here, n);
-      int here_fd = open_beneath(*out.on, here, O_RDONLY | O_DIRECTORY);
+      int here_fd = open_beneath(*out.on, out.rel, O_RDONLY | O_DIRECTORY);
       if (here_fd < 0) {
         out.error = dos_path_not_found;
         return out;
       }
       ::close(here_fd);
-      names.pop_back();
+      size_t slash = out.rel.rfind('/');
+      out.rel.erase(slash == std::string::npos ? 0 : slash);
       continue;
     }
     if (!dos_name_ok(name)) {
       out.error = missing;
       return out;
     }
-    std::string parent;
-    for (const auto& n : names) parent = join(parent, n);
-    int dir_fd = open_beneath(*out.on, parent, O_RDONLY | O_DIRECTORY);
+    int dir_fd = open_beneath(*out.on, out.rel, O_RDONLY | O_DIRECTORY);
     if (dir_fd < 0) {
       out.error = dos_path_not_found;
       return out;
@@ -237,9 +237,8 @@ dos_host::resolved dos_host::resolve(std::string_view path) const {
       out.error = missing;
       return out;
     }
-    names.push_back(on_disk);
+    out.rel = join(out.rel, on_disk);
   }
-  for (const auto& n : names) out.rel = join(out.rel, n);
   return out;
 }
 
@@ -252,12 +251,7 @@ dos_host::resolved dos_host::resolve(std::string_view path) const {
 // may be searched but not read, whose files answer to their exact names only, as on Linux).
 bool dos_host::exact_path(std::string_view path, const drive** on, std::string* rel) const {
   if (path.empty() || path.size() > static_cast<size_t>(dos_path_max)) return false;
-  int index = current_drive_;
-  if (path.size() >= 2 && path[1] == ':') {
-    index = drive_index(path[0]);
-    path.remove_prefix(2);
-  }
-  *on = drive_at(index);
+  *on = take_drive(&path);
   if (*on == nullptr) return false;
   rel->clear();
   size_t start = 0;

@@ -35,13 +35,10 @@ bool ipc_client::connect(const std::string& dir, std::string* error) {
     return false;
   }
   sockaddr_un addr;
-  std::memset(&addr, 0, sizeof addr);
-  addr.sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr.sun_path) {
+  if (!ipc_socket_address(path, &addr)) {
     *error = path + ": the path is too long for a socket";
     return false;
   }
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
   fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     *error = "desktrio is not running (nothing listens at " + path + ")";

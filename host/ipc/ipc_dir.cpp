@@ -43,6 +43,14 @@ bool ipc_check_dir(const std::string& dir, uid_t uid, std::string* error) {
   return true;
 }
 
+bool ipc_socket_address(const std::string& path, sockaddr_un* addr) {
+  std::memset(addr, 0, sizeof *addr);
+  addr->sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr->sun_path) return false;
+  std::memcpy(addr->sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
 bool ipc_prepare_dir(const std::string& dir, uid_t uid, std::string* error) {
   if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
     *error = dir + ": " + std::strerror(errno);

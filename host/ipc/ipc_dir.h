@@ -9,6 +9,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <sys/un.h>
 
 #include <string>
 
@@ -16,6 +17,8 @@
 std::string ipc_runtime_dir();
 std::string ipc_socket_path();
 std::string ipc_socket_path_in(const std::string& dir);
+// The socket's address for a path; false when the path is too long for one.
+bool ipc_socket_address(const std::string& path, sockaddr_un* addr);
 
 // The directory is a real directory owned by uid with no access for group or others; false
 // with a one-line reason.

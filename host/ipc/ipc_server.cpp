@@ -9,13 +9,13 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <deque>
 #include <list>
 #include <mutex>
 #include <vector>
 
+#include "host/clock/clock.h"
 #include "host/ipc/ipc_dir.h"
 #include "host/ipc/ipc_protocol.h"
 
@@ -25,19 +25,6 @@ constexpr int16_t msg_print_reply = 101;
 // Answers not yet taken by the peer: past this, its requests are neither read nor handled
 // until it reads, so a peer that sends and never reads cannot make the server keep them all.
 constexpr size_t max_unsent = 16 * ipc_max_line;
-
-int64_t now_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool make_address(const std::string& path, sockaddr_un* addr) {
-  std::memset(addr, 0, sizeof *addr);
-  addr->sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr->sun_path) return false;
-  std::memcpy(addr->sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
 
 // What the accessory's thread keeps for one connection: its application id (-1 none yet,
 // -2 the connection is gone) and the name of the request in flight.
@@ -105,7 +92,7 @@ bool ipc_server::start(std::string* error) {
   if (!ipc_prepare_dir(dir, options_.uid, error)) return false;
   path_ = ipc_socket_path_in(dir);
   sockaddr_un addr;
-  if (!make_address(path_, &addr)) {
+  if (!ipc_socket_address(path_, &addr)) {
     *error = path_ + ": the path is too long for a socket";
     return false;
   }
@@ -221,7 +208,7 @@ void ipc_server::run() {
     std::vector<pollfd> fds;
     fds.push_back({sh->wake_fd, POLLIN, 0});
     fds.push_back({listen_fd_, POLLIN, 0});
-    int64_t now = now_ms();
+    int64_t now = clock_monotonic_ms();
     int timeout = 1000;
     for (auto& c : conns) {
       short events = 0;
@@ -234,7 +221,7 @@ void ipc_server::run() {
       }
     }
     if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
-    now = now_ms();
+    now = clock_monotonic_ms();
 
     if (fds[0].revents & POLLIN) {
       uint64_t n;
@@ -277,19 +264,14 @@ void ipc_server::run() {
         c.last_ms = now;
       }
       while (!c.pending && !c.closing && c.out.size() < max_unsent) {
+        // A line, or what has come of one so far, with its newline: at most ipc_max_line.
         size_t nl = c.in.find('\n');
-        if (nl == std::string::npos) {
-          if (c.in.size() >= ipc_max_line) {
-            error(c, "a request is at most 1024 bytes");
-            c.closing = true;
-          }
-          break;
-        }
-        if (nl + 1 > ipc_max_line) {
+        if ((nl == std::string::npos ? c.in.size() : nl) >= ipc_max_line) {
           error(c, "a request is at most 1024 bytes");
           c.closing = true;
           break;
         }
+        if (nl == std::string::npos) break;
         std::string line = c.in.substr(0, nl);
         c.in.erase(0, nl + 1);
         handle(c, line);

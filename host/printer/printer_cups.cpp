@@ -204,26 +204,19 @@ std::unique_ptr<printer_cups_device> printer_cups_device::open(
   printer_line line =
       state == cups_queue_state::ok ? printer_line::ready : printer_line::not_selected;
   shared->line.store(static_cast<int>(line), std::memory_order_release);
-  std::unique_ptr<printer_cups_device> device(
-      new printer_cups_device(shared, settings, cups_describe(target)));
+  std::unique_ptr<printer_cups_device> device(new printer_cups_device(shared, settings));
   device->thread_ = std::thread(cups_thread_main, shared, settings, target, state);
   return device;
 }
 
 printer_cups_device::printer_cups_device(std::shared_ptr<printer_cups_shared> shared,
-                                         printer_cups_settings settings, std::string described)
-    : shared_(std::move(shared)),
-      settings_(std::move(settings)),
-      described_(std::move(described)) {}
+                                         printer_cups_settings settings)
+    : shared_(std::move(shared)), settings_(std::move(settings)) {}
 
 printer_cups_device::~printer_cups_device() {
   if (!finished_) {
     size_t lost = finish(2000);
-    if (lost > 0) {
-      std::string why = last_error();
-      std::fprintf(stderr, "desktrio: printer 0: %zu bytes could not be delivered to %s%s%s\n",
-                   lost, describe().c_str(), why.empty() ? "" : ": ", why.c_str());
-    }
+    if (lost > 0) printer_report_loss(lost, describe(), last_error());
   }
   if (thread_.joinable()) thread_.join();
 }
@@ -331,10 +324,8 @@ void printer_cups_device::finish_in_signal() {
   stop_thread(*shared_, clock_monotonic_ms() + signal_exit_ms);
 }
 
-std::string printer_cups_device::describe() const {
-  std::string words = shared_->described();
-  return words.empty() ? described_ : words;
-}
+// The words are set before the device exists and kept up to date by the thread.
+std::string printer_cups_device::describe() const { return shared_->described(); }
 
 std::string printer_cups_device::line_reason() const { return shared_->reason(); }
 
@@ -342,8 +333,4 @@ std::string printer_cups_device::last_error() const { return shared_->error(); }
 
 uint64_t printer_cups_device::jobs_done() const {
   return shared_->jobs_done.load(std::memory_order_acquire);
-}
-
-uint64_t printer_cups_device::bytes_done() const {
-  return shared_->bytes_done.load(std::memory_order_acquire);
 }

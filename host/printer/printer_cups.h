@@ -82,19 +82,16 @@ class printer_cups_device final : public printer_device {
   std::string line_reason() const override;
   std::string last_error() const override;
 
-  // Jobs the server has taken whole, and the bytes in them; for tests.
+  // Jobs the server has taken whole; for tests.
   uint64_t jobs_done() const;
-  uint64_t bytes_done() const;
 
  private:
-  printer_cups_device(std::shared_ptr<printer_cups_shared> shared, printer_cups_settings settings,
-                      std::string described);
+  printer_cups_device(std::shared_ptr<printer_cups_shared> shared, printer_cups_settings settings);
   // Asks the thread to end the job once it has sent everything taken so far.
   void end_job();
 
   std::shared_ptr<printer_cups_shared> shared_;
   printer_cups_settings settings_;
-  std::string described_;
   std::thread thread_;
   // The event loop's side of the idle time.
   uint64_t seen_taken_ = 0;  // bytes taken, as poll() last saw them

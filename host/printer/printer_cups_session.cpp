@@ -214,12 +214,8 @@ void cups_session::run() {
   }
   drop_job();
   uint64_t lost = s_->undelivered();
-  if (lost > 0 && s_->thread_reports_losses.load(std::memory_order_acquire)) {
-    std::string why = s_->error();
-    std::fprintf(stderr, "desktrio: printer 0: %llu bytes could not be delivered to %s%s%s\n",
-                 static_cast<unsigned long long>(lost), cups_describe(target_).c_str(),
-                 why.empty() ? "" : ": ", why.c_str());
-  }
+  if (lost > 0 && s_->thread_reports_losses.load(std::memory_order_acquire))
+    printer_report_loss(lost, cups_describe(target_), s_->error());
   s_->stopped.store(true, std::memory_order_release);
 }
 

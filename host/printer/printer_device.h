@@ -74,3 +74,7 @@ class printer_device {
  private:
   std::atomic<uint32_t> line_changes_{0};
 };
+
+// Says on standard error that bytes printer 0 took never reached the device named by `to`,
+// with the device's last failure `why` when there is one.
+void printer_report_loss(uint64_t lost, const std::string& to, const std::string& why);

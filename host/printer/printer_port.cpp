@@ -232,9 +232,7 @@ bool printer_port::flush_at_exit(int timeout_ms) {
   int left_ms = static_cast<int>(std::max<int64_t>(deadline - clock_monotonic_ms(), 0));
   size_t lost = pending() + device_->finish(left_ms);
   if (lost == 0) return true;
-  std::string why = device_->last_error();
-  std::fprintf(stderr, "desktrio: printer 0: %zu bytes could not be delivered to %s%s%s\n", lost,
-               device_->describe().c_str(), why.empty() ? "" : ": ", why.c_str());
+  printer_report_loss(lost, device_->describe(), device_->last_error());
   return false;
 }
 

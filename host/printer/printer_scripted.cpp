@@ -51,9 +51,10 @@ bool printer_scripted_device::write_in_signal(const uint8_t* data, size_t size) 
   return true;
 }
 
+// In front of a device the scripted printer only sets the line; what it takes is the
+// device's, and so are the words for where it goes (a person's messages name the device).
 std::string printer_scripted_device::describe() const {
-  return behind_ ? "the scripted test printer, then " + behind_->describe()
-                 : "the scripted test printer (kept in memory)";
+  return behind_ ? behind_->describe() : "the scripted test printer (kept in memory)";
 }
 
 bool printer_scripted_device::wait_writable(int timeout_ms) {
