@@ -16,14 +16,9 @@ class DesktrioOnCups : public Desktrio {
  protected:
   void SetUp() override {
     Desktrio::SetUp();
-    if (cups_test_server::find_cupsd().empty()) {
-      GTEST_SKIP() << "cupsd cannot start here: it is not installed (Debian's cups package; "
-                      "scripts/setup.sh test installs it)";
-    }
-    std::string why;
-    ASSERT_TRUE(server_.start(&why)) << why;
-    ASSERT_TRUE(server_.add_queue("Desk", &why)) << why;
-    setenv("CUPS_SERVER", server_.socket().c_str(), 1);  // for desktrio, which inherits it
+    std::string why = cups_test_server::unavailable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(server_.start_with_queue("Desk", &why)) << why;  // desktrio inherits the server
   }
   void TearDown() override {
     unsetenv("CUPS_SERVER");

@@ -16,15 +16,10 @@ void nap_ms(long ms) {
 }  // namespace
 
 void CupsTest::SetUp() {
-  if (cups_test_server::find_cupsd().empty()) {
-    GTEST_SKIP() << "cupsd cannot start here: it is not installed (Debian's cups package; "
-                    "scripts/setup.sh test installs it)";
-  }
-  std::string why;
-  ASSERT_TRUE(server.start(&why)) << why;
-  ASSERT_TRUE(server.add_queue("Desk", &why)) << why;
+  std::string why = cups_test_server::unavailable();
+  if (!why.empty()) GTEST_SKIP() << why;
   // What libcups in this process talks to, for everything that does not name a server.
-  setenv("CUPS_SERVER", server.socket().c_str(), 1);
+  ASSERT_TRUE(server.start_with_queue("Desk", &why)) << why;
   cupsSetServer(server.socket().c_str());
   int_vectors[int_printer] = printer_int17;
   prn_save_vector();

@@ -85,6 +85,18 @@ std::string pass_through_ppd(const std::string& filter) {
 
 std::string cups_test_server::find_cupsd() { return find_program("cupsd"); }
 
+std::string cups_test_server::unavailable() {
+  if (!find_cupsd().empty()) return {};
+  return "cupsd cannot start here: it is not installed (Debian's cups package; "
+         "scripts/setup.sh test installs it)";
+}
+
+bool cups_test_server::start_with_queue(const std::string& name, std::string* why) {
+  if (!start(why) || !add_queue(name, why)) return false;
+  setenv("CUPS_SERVER", socket_.c_str(), 1);
+  return true;
+}
+
 cups_test_server::~cups_test_server() {
   stop();
   stopping_ = true;

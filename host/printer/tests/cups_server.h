@@ -27,6 +27,8 @@ class cups_test_server {
 
   // Where cupsd is; empty when it is not installed.
   static std::string find_cupsd();
+  // Why no server can start here, for a test to skip with; empty when one can.
+  static std::string unavailable();
 
   // Writes the configuration and starts cupsd; false with the reason (and the end of its log)
   // when it does not come up.
@@ -46,6 +48,9 @@ class cups_test_server {
 
   // Adds an enabled queue that prints to its FIFO.
   bool add_queue(const std::string& name, std::string* why);
+  // start(), add_queue(name), and CUPS_SERVER set to this server for the process and the
+  // programs it starts.
+  bool start_with_queue(const std::string& name, std::string* why);
   // Runs a CUPS command (lpadmin, cupsdisable, ...) against this server; its exit status,
   // with its output in *output.
   int run(const std::vector<std::string>& argv, std::string* output = nullptr);

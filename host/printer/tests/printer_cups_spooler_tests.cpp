@@ -25,14 +25,9 @@ class SpoolerOnCups : public SpoolerTest {
  protected:
   void SetUp() override {
     SpoolerTest::SetUp();
-    if (cups_test_server::find_cupsd().empty()) {
-      GTEST_SKIP() << "cupsd cannot start here: it is not installed (Debian's cups package; "
-                      "scripts/setup.sh test installs it)";
-    }
-    std::string why;
-    ASSERT_TRUE(server_.start(&why)) << why;
-    ASSERT_TRUE(server_.add_queue("Desk", &why)) << why;
-    setenv("CUPS_SERVER", server_.socket().c_str(), 1);
+    std::string why = cups_test_server::unavailable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(server_.start_with_queue("Desk", &why)) << why;
     cupsSetServer(server_.socket().c_str());
     auto device = printer_open("cups:Desk", &why);
     ASSERT_NE(device, nullptr) << why;
