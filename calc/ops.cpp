@@ -216,8 +216,6 @@ int16_t calc_press(int16_t obj) {
         calc_clear_all();
         break;
       case calc_key_clear_entry:
-        calc_point_typed = 0;
-        calc_digits = 0;
         calc_clear_operand(calc_target);
         calc_state = calc_st_wait;
         break;

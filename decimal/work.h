@@ -45,6 +45,13 @@ struct dec_operand {
 // zero_exponent_counts: whether an operand whose exponent bits are 0 but whose sign bit is 1
 // is taken as a number of exponent 0. The right operand of a multiplication or division is:
 // those test its whole byte 0 for zero.
+// The digits that are 0 ahead of the first that is not, from place 1 down, in a mantissa
+// that is not 0 and has nothing above place 1.
+inline int dec_leading_zero_digits(dec_u128 m) {
+  uint64_t hi = (uint64_t)(m >> 64);
+  return hi != 0 ? (std::countl_zero(hi) - 48) / 4 : 4 + std::countl_zero((uint64_t)m) / 4;
+}
+
 inline dec_operand dec_read(const bcd_num& n, bool zero_exponent_counts) {
   dec_operand op;
   op.sign = n.b[0] & 0x80;
@@ -52,9 +59,7 @@ inline dec_operand dec_read(const bcd_num& n, bool zero_exponent_counts) {
   op.mantissa = dec_mantissa_of(n);
   op.zero = op.mantissa == 0 || (op.exponent == 0 && !(zero_exponent_counts && op.sign != 0));
   if (!op.zero && (op.mantissa >> 76) == 0) {
-    uint64_t hi = (uint64_t)(op.mantissa >> 64);
-    int k =
-        hi != 0 ? (std::countl_zero(hi) - 48) / 4 : 4 + std::countl_zero((uint64_t)op.mantissa) / 4;
+    int k = dec_leading_zero_digits(op.mantissa);
     op.mantissa <<= 4 * k;
     op.exponent -= k;
     op.zero = op.exponent < 1;
@@ -84,8 +89,7 @@ inline void dec_normalise() {
     dec_work.exponent = 0;
     return;
   }
-  uint64_t hi = (uint64_t)(m >> 64);
-  int k = hi != 0 ? (std::countl_zero(hi) - 48) / 4 : 4 + std::countl_zero((uint64_t)m) / 4;
+  int k = dec_leading_zero_digits(m);
   if (dec_work.exponent < k) {
     dec_set_zero();
     return;

@@ -118,13 +118,10 @@ int16_t spl_put_char(uint8_t c) {
 
 void spl_next_job() {
   if (spool_count == 0) return;
+  // Another copy of the same entry, or the next entry once the last copy is done.
   spool_queue.copies[0]--;
-  if (spool_queue.copies[0] != 0) {
-    spl_start_job(spool_queue.name[0], spool_queue.text_mode[0]);
-  } else {
-    spl_remove(0);
-    if (spool_count != 0) spl_start_job(spool_queue.name[0], spool_queue.text_mode[0]);
-  }
+  if (spool_queue.copies[0] == 0) spl_remove(0);
+  if (spool_count != 0) spl_start_job(spool_queue.name[0], spool_queue.text_mode[0]);
   spl_refresh(spool_obj_list);
 }
 
