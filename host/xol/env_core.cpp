@@ -151,6 +151,12 @@ std::vector<env_window_info> env_core::windows() const {
   return out;
 }
 
+std::vector<env_window_frame> env_core::window_frames() const {
+  std::vector<env_window_frame> out;
+  for (int h : stack_) out.push_back({h, windows_[h].outer, work_of(windows_[h])});
+  return out;
+}
+
 env_region env_core::visible_rects(int handle) const {
   if (!window_valid(handle)) return {};
   return windows_[handle].visible;

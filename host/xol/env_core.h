@@ -78,6 +78,8 @@ constexpr int env_max_windows = 8;
 constexpr int env_max_desk_entries = 8;
 constexpr int env_menu_bar_h = 20;
 constexpr int env_title_h = 20;  // a window's title bar, its top border included
+// A window of this kind has a title bar when it has a title, a close box or can be moved.
+bool env_has_title_bar(int16_t kind);
 
 // Messages.
 constexpr int16_t env_msg_redraw = 20;
@@ -94,6 +96,12 @@ using env_app_receiver = std::function<void(const env_message&)>;
 struct env_window_info {
   int handle = 0;
   std::string title;
+  env_rect outer, work;
+};
+
+// Where an open window lies, without its title.
+struct env_window_frame {
+  int handle = 0;
   env_rect outer, work;
 };
 
@@ -178,7 +186,8 @@ class env_core {
   env_rect desk_area() const {
     return {0, env_menu_bar_h, screen_.width(), screen_.height() - env_menu_bar_h};
   }
-  std::vector<env_window_info> windows() const;  // open windows, top first
+  std::vector<env_window_info> windows() const;         // open windows, top first
+  std::vector<env_window_frame> window_frames() const;  // the same, without the titles
   int top_window() const { return stack_.empty() ? 0 : stack_.front(); }
   env_region visible_rects(int handle) const;
   env_point close_box_point(int handle) const;  // the centre of the close box
@@ -253,7 +262,14 @@ class env_core {
   int16_t op_wait_ms(op_args& a);
   int16_t op_event_multi(op_args& a);
   int16_t event_wait(op_args& a, bool hooks_ran);
+  // Nothing queued: no raw input, message, key or press, and nothing to present.
+  bool nothing_queued() const;
+  // ... and no payload to let go and no posted work.
   bool nothing_pending() const;
+  // The idle hooks run on this pass of a timer of 0.
+  bool hooks_due() const;
+  // The pointer's x, y, buttons and shift state into out[1] to out[4].
+  void put_pointer(int16_t* out) const;
   int16_t op_desk_entry(op_args& a);
   int16_t op_draw(op_args& a);
   int16_t op_find(op_args& a);
@@ -295,6 +311,8 @@ class env_core {
 
   // Events (env_events.cpp).
   void dispatch_input(const env_input& ev);
+  // A key for the accessory's event wait; dropped when the queue is full.
+  void queue_key(const env_input& ev);
   void apply_pointer(const env_input& ev);
   void desktop_press(const env_input& ev);
   void queue_message(int16_t to_app, const env_message& m,
@@ -341,7 +359,6 @@ class env_core {
 
   std::map<int16_t, app> apps_;
   int16_t next_app_id_ = 2;
-  bool accessory_started_ = false;
 
   window windows_[env_max_windows + 1];
   std::vector<int> stack_;  // open windows, top first

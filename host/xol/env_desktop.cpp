@@ -62,7 +62,7 @@ void env_core::draw_desktop(const env_region& region) {
 env_rect env_core::title_bar_rect(int handle) const {
   if (!window_valid(handle)) return {};
   const window& w = windows_[handle];
-  if (!(w.kind & (xol_kind_title | xol_kind_close | xol_kind_move))) return {};
+  if (!env_has_title_bar(w.kind)) return {};
   return {w.outer.x + 1, w.outer.y + 1, w.outer.w - 2, env_title_h - 2};
 }
 

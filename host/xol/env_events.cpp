@@ -149,7 +149,7 @@ void env_core::dispatch_input(const env_input& ev) {
   apply_pointer(ev);
   switch (ev.kind) {
     case env_input_kind::key:
-      if (keys_.size() < max_keys) keys_.push_back({ev.key, ev.shift});
+      queue_key(ev);
       break;
     case env_input_kind::button_down:
       desktop_press(ev);
@@ -161,6 +161,10 @@ void env_core::dispatch_input(const env_input& ev) {
     default:
       break;
   }
+}
+
+void env_core::queue_key(const env_input& ev) {
+  if (keys_.size() < max_keys) keys_.push_back({ev.key, ev.shift});
 }
 
 // A press that no modal interaction takes: the menu bar, a frame or title bar, or the work
@@ -193,33 +197,42 @@ void env_core::desktop_press(const env_input& ev) {
   }
 }
 
+bool env_core::nothing_queued() const {
+  return raw_.empty() && messages_.empty() && keys_.empty() && presses_.empty() &&
+         screen_.dirty().empty();
+}
+
+bool env_core::nothing_pending() const {
+  return nothing_queued() && delivered_segment_ == 0 &&
+         !posted_flag_.load(std::memory_order_acquire);
+}
+
+bool env_core::hooks_due() const {
+  return config_.spin.hooks_each_pass || spin_passes_ + 1 >= config_.spin.poll_passes;
+}
+
+void env_core::put_pointer(int16_t* out) const {
+  out[1] = static_cast<int16_t>(ptr_x_);
+  out[2] = static_cast<int16_t>(ptr_y_);
+  out[3] = static_cast<int16_t>(buttons_);
+  out[4] = static_cast<int16_t>(shift_);
+}
+
 // 25: mask, clicks, button mask and state, two mouse rectangles (not watched), timer; the
 // message buffer -> event bits; x, y, buttons, shift, key word, clicks.
 //
 // The idle pass of printing comes millions of times a second, so it is answered first, in
 // few steps: a timer of 0, nothing pending, nothing posted and no payload to let go. It
 // answers exactly as event_wait would.
-bool env_core::nothing_pending() const {
-  return raw_.empty() && messages_.empty() && keys_.empty() && presses_.empty() &&
-         screen_.dirty().empty() && delivered_segment_ == 0 &&
-         !posted_flag_.load(std::memory_order_acquire);
-}
-
 int16_t env_core::op_event_multi(op_args& a) {
   const bool timer_zero = a.in[14] == 0 && a.in[15] == 0 && (a.in[0] & xol_ev_timer);
   if (!timer_zero || !nothing_pending()) return event_wait(a, false);
-  const bool hooks_now =
-      config_.spin.hooks_each_pass || spin_passes_ + 1 >= config_.spin.poll_passes;
-  if (hooks_now && !idle_hooks_.empty()) {
+  if (hooks_due() && !idle_hooks_.empty()) {
     run_idle_hooks();
     // A hook may have brought something (input, posted work) that the full wait answers.
     if (!nothing_pending()) return event_wait(a, true);
   }
-  int16_t* out = a.out;
-  out[1] = static_cast<int16_t>(ptr_x_);
-  out[2] = static_cast<int16_t>(ptr_y_);
-  out[3] = static_cast<int16_t>(buttons_);
-  out[4] = static_cast<int16_t>(shift_);
+  put_pointer(a.out);
   if (++spin_passes_ >= config_.spin.poll_passes) spin_check();
   return xol_ev_timer;
 }
@@ -232,18 +245,13 @@ int16_t env_core::event_wait(op_args& a, bool hooks_ran) {
                       (static_cast<uint32_t>(static_cast<uint16_t>(a.in[15])) << 16);
   // On the idle passes of printing the hooks may wait for the front end's turn.
   const bool may_spin = ms == 0 && (mask & xol_ev_timer);
-  const bool hooks_now = hooks_ran || config_.spin.hooks_each_pass || !may_spin ||
-                         spin_passes_ + 1 >= config_.spin.poll_passes;
+  const bool hooks_now = hooks_ran || !may_spin || hooks_due();
   if (!idle_hooks_.empty() && hooks_now && !hooks_ran) run_idle_hooks();
   int16_t* out = a.out;
-  out[1] = static_cast<int16_t>(ptr_x_);
-  out[2] = static_cast<int16_t>(ptr_y_);
-  out[3] = static_cast<int16_t>(buttons_);
-  out[4] = static_cast<int16_t>(shift_);
+  put_pointer(out);
 
   // The idle pass of printing: a timer of 0 and nothing else to do.
-  if (ms == 0 && (mask & xol_ev_timer) && raw_.empty() && messages_.empty() && keys_.empty() &&
-      presses_.empty() && screen_.dirty().empty()) {
+  if (may_spin && nothing_queued()) {
     if (++spin_passes_ >= config_.spin.poll_passes) spin_check();
     return xol_ev_timer;
   }
@@ -266,10 +274,7 @@ int16_t env_core::event_wait(op_args& a, bool hooks_ran) {
       dispatch_input(ev);
     }
     int16_t bits = 0;
-    out[1] = static_cast<int16_t>(ptr_x_);
-    out[2] = static_cast<int16_t>(ptr_y_);
-    out[3] = static_cast<int16_t>(buttons_);
-    out[4] = static_cast<int16_t>(shift_);
+    put_pointer(out);
     if ((mask & xol_ev_message) && buf != nullptr && !messages_.empty()) {
       env_queued_message m = std::move(messages_.front());
       messages_.pop_front();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 struct env_rect {
@@ -28,6 +29,11 @@ inline env_rect env_intersect(const env_rect& a, const env_rect& b) {
   int r = std::min(a.right(), b.right()), btm = std::min(a.bottom(), b.bottom());
   if (l >= r || t >= btm) return {l, t, 0, 0};
   return {l, t, r - l, btm - t};
+}
+
+// A rectangle given as four words: x, y, w, h.
+inline env_rect env_rect_from(const int16_t* words) {
+  return {words[0], words[1], words[2], words[3]};
 }
 
 inline bool env_meets(const env_rect& a, const env_rect& b) { return !env_intersect(a, b).empty(); }

@@ -48,7 +48,8 @@ class env_menu_modal : public env_modal {
     close(core);
     done = true;
   }
-  int menu() const { return menu_; }
+  // The menu and the entry chosen (both -1 when nothing was).
+  int menu() const { return menu_chosen_; }
   int chosen() const { return chosen_; }
 
  private:
@@ -117,15 +118,13 @@ class env_menu_modal : public env_modal {
   bool moved_ = false;
   env_rect drop_;
   std::vector<uint8_t> saved_;
-
- public:
   int menu_chosen_ = -1;
 };
 
 void env_core::run_menu(int menu) {
   env_menu_modal m(*this, menu);
   run_modal(m);
-  if (m.chosen() >= 0) menu_action(m.menu_chosen_, m.chosen());
+  if (m.chosen() >= 0) menu_action(m.menu(), m.chosen());
 }
 
 void env_core::menu_action(int menu, int entry) {

@@ -30,9 +30,7 @@ void env_core::run_modal(env_modal& m) {
     }
     raw_.pop_front();
     apply_pointer(ev);
-    if (!m.feed(*this, ev) && ev.kind == env_input_kind::key && keys_.size() < 64) {
-      keys_.push_back({ev.key, ev.shift});
-    }
+    if (!m.feed(*this, ev) && ev.kind == env_input_kind::key) queue_key(ev);
   }
   present();
   modal_depth_--;

@@ -13,13 +13,10 @@ namespace {
 constexpr int16_t env_version = 0x0140;
 constexpr int box_w = 10, box_h = 18;
 
-env_rect clip_from(const int16_t* words) { return {words[0], words[1], words[2], words[3]}; }
-
 }  // namespace
 
 // 10: the accessory registers -> its id; the global words (10: the plane count).
 int16_t env_core::op_start(op_args& a) {
-  accessory_started_ = true;
   if (a.global != nullptr) {
     std::fill(a.global, a.global + xol_global_words, int16_t{0});
     a.global[0] = env_version;
@@ -47,7 +44,7 @@ int16_t env_core::op_draw(op_args& a) {
   env_tree tree = env_tree::of(static_cast<xol_object*>(a.addr[0]));
   if (!tree.valid(a.in[0])) return 0;
   env_draw_tree(screen_, tree, a.in[0], std::clamp<int>(a.in[1], 0, env_tree_max),
-                clip_from(&a.in[2]));
+                env_rect_from(&a.in[2]));
   return 1;
 }
 
@@ -75,7 +72,7 @@ int16_t env_core::op_set_state(op_args& a) {
   int obj = a.in[0];
   if (!tree.valid(obj)) return 0;
   tree.at(obj).state = static_cast<uint16_t>(a.in[6]);
-  if (a.in[7] != 0) env_draw_tree(screen_, tree, obj, env_tree_max, clip_from(&a.in[2]));
+  if (a.in[7] != 0) env_draw_tree(screen_, tree, obj, env_tree_max, env_rect_from(&a.in[2]));
   return 1;
 }
 

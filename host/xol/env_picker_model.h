@@ -27,8 +27,6 @@ class env_picker_model {
 
   std::string mask() const;       // "C:\\DIR\\*.*"
   std::string directory() const;  // "C:\\DIR\\"
-  char drive() const { return drive_; }
-  const std::string& pattern() const { return pattern_; }
   const std::vector<env_picker_entry>& entries() const { return entries_; }
   std::vector<char> drives() const;
   const std::string& name() const { return name_; }

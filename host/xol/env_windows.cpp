@@ -9,20 +9,18 @@
 #include "host/xol/env_core.h"
 #include "platform/xol.h"
 
-namespace {
-
-bool has_title_bar(int16_t kind) {
+bool env_has_title_bar(int16_t kind) {
   return (kind & (xol_kind_title | xol_kind_close | xol_kind_move)) != 0;
 }
 
+namespace {
+
 // Outer rectangle from work area (dir 0) or back (dir 1).
 env_rect calc_rect(int dir, int16_t kind, const env_rect& r) {
-  int top = has_title_bar(kind) ? env_title_h : 1;
+  int top = env_has_title_bar(kind) ? env_title_h : 1;
   if (dir == 0) return {r.x - 1, r.y - top, r.w + 2, r.h + top + 1};
   return {r.x + 1, r.y + top, std::max(0, r.w - 2), std::max(0, r.h - top - 1)};
 }
-
-env_rect rect_from(const int16_t* words) { return {words[0], words[1], words[2], words[3]}; }
 
 void rect_out(int16_t* out, const env_rect& r) {
   out[1] = static_cast<int16_t>(r.x);
@@ -109,7 +107,7 @@ int16_t env_core::op_win_create(op_args& a) {
     w = window{};
     w.created = true;
     w.kind = a.in[0];
-    w.max = rect_from(&a.in[1]);
+    w.max = env_rect_from(&a.in[1]);
     w.outer = w.max;
     return static_cast<int16_t>(h);
   }
@@ -121,7 +119,7 @@ int16_t env_core::op_win_open(op_args& a) {
   int h = a.in[0];
   if (!window_valid(h) || windows_[h].open) return 0;
   window& w = windows_[h];
-  env_rect r = rect_from(&a.in[1]);
+  env_rect r = env_rect_from(&a.in[1]);
   w.outer = {r.x, r.y, std::max(0, r.w), std::max(0, r.h)};
   w.open = true;
   stack_.insert(stack_.begin(), h);
@@ -193,7 +191,7 @@ int16_t env_core::op_win_set(op_args& a) {
       if (w.open) draw_frames();
       return 1;
     case xol_wf_outer:
-      move_window(h, rect_from(&a.in[2]));
+      move_window(h, env_rect_from(&a.in[2]));
       return 1;
     case xol_wf_top:
       top_window(h);
@@ -207,6 +205,6 @@ int16_t env_core::op_win_set(op_args& a) {
 int16_t env_core::op_win_calc(op_args& a) {
   int dir = a.in[0];
   if (dir != 0 && dir != 1) return 0;
-  rect_out(a.out, calc_rect(dir, a.in[1], rect_from(&a.in[2])));
+  rect_out(a.out, calc_rect(dir, a.in[1], env_rect_from(&a.in[2])));
   return 1;
 }
