@@ -148,9 +148,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", message.c_str());
       std::exit(1);  // printer 0's buffer is delivered at exit
     });
-    int16_t script_app = core.register_app("script", [](const env_message& m) {
-      if (m[0] == env_msg_print_reply) script_frontend->print_replied();
-    });
+    int16_t script_app = core.register_app("script", nullptr);
     frontend.set_app_id(script_app);
     core.set_frontend(&frontend);
   }

@@ -48,7 +48,6 @@ bool headless_object_centre(const xol_object* tree, int objects, int obj, int* x
     at = next;
   }
   if (at != 0) return false;
-  if (obj == 0) ox = tree[0].x, oy = tree[0].y;
   *x = ox + tree[obj].w / 2;
   *y = oy + tree[obj].h / 2;
   return true;
@@ -111,7 +110,7 @@ void headless_frontend::poll(env_core& core) {
     }
     draining_ = false;
   }
-  run_lines(core, true);
+  run_lines(core);
 }
 
 bool headless_frontend::wait(env_core& core, int64_t deadline_us) {
@@ -132,12 +131,12 @@ bool headless_frontend::wait(env_core& core, int64_t deadline_us) {
       draining_ = false;
       if (!drained()) return bad("drain: nothing can print while a menu or a dialog is open");
     }
-    if (!run_lines(core, false)) return false;
+    if (!run_lines(core)) return false;
     if (!waiting_ && !draining_ && !sleeping_) return true;
   }
 }
 
-bool headless_frontend::run_lines(env_core& core, bool spinning) {
+bool headless_frontend::run_lines(env_core& core) {
   for (;;) {
     std::string line;
     errno = 0;
@@ -155,7 +154,7 @@ bool headless_frontend::run_lines(env_core& core, bool spinning) {
     std::string error;
     if (!script_parse(line, cmd, error)) return bad(error);
     if (cmd.op == script_op::none) continue;
-    switch (execute(cmd, spinning)) {
+    switch (execute(cmd)) {
       case step::stop:
         return false;
       case step::yield:
@@ -167,7 +166,7 @@ bool headless_frontend::run_lines(env_core& core, bool spinning) {
   }
 }
 
-headless_frontend::step headless_frontend::execute(const script_command& cmd, bool spinning) {
+headless_frontend::step headless_frontend::execute(const script_command& cmd) {
   env_core& core = h_.core;
   const env_rect screen = core.screen().bounds();
   auto on_screen = [&](int x, int y) { return screen.contains(x, y); };
@@ -176,7 +175,6 @@ headless_frontend::step headless_frontend::execute(const script_command& cmd, bo
         std::to_string(screen.w) + " x " + std::to_string(screen.h) + ")");
     return step::stop;
   };
-  (void)spinning;
 
   switch (cmd.op) {
     case script_op::none:

@@ -59,24 +59,19 @@ class headless_frontend final : public env_frontend {
     fail_ = std::move(fail);
   }
   // An application id of the script's own, from which `print` sends its requests; the
-  // program registers it with the environment (its replies go to print_replied()).
+  // program registers it with the environment (nothing looks at the replies).
   void set_app_id(int16_t id) { app_id_ = id; }
-  void print_replied() { replies_++; }
-  int replies() const { return replies_; }
 
   void present(const env_screen&, const env_region&) override {}
   void poll(env_core& core) override;
   bool wait(env_core& core, int64_t deadline_us) override;
 
-  bool finished() const { return finished_; }
-
  private:
   enum class step { next, yield, stop };
 
   // Runs lines until one makes input, starts a wait or a drain, or the script ends.
-  // spinning: called from poll(), where the accessory is printing.
-  bool run_lines(env_core& core, bool spinning);
-  step execute(const script_command& cmd, bool spinning);
+  bool run_lines(env_core& core);
+  step execute(const script_command& cmd);
   bool bad(const std::string& message);
   bool finish(env_core& core);
 
@@ -94,7 +89,6 @@ class headless_frontend final : public env_frontend {
   std::function<void(const std::string&)> fail_;
   int line_no_ = 0;
   int16_t app_id_ = 0;
-  int replies_ = 0;
 
   bool waiting_ = false;
   int64_t wait_until_us_ = 0;

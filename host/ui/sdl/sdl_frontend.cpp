@@ -90,30 +90,39 @@ sdl_frontend::~sdl_frontend() {
   SDL_Quit();
 }
 
+// SDL_MapRGB per colour only when the surface's format or the screen's palette differs from
+// the last rectangle's.
+void sdl_frontend::map_palette(const env_screen& screen, const SDL_PixelFormat* format) {
+  static_assert(sizeof(env_rgb) == 3, "the palette is compared byte for byte");
+  const env_rgb* pal = screen.palette();
+  if (format->format == mapped_format_ && !SDL_ISPIXELFORMAT_INDEXED(format->format) &&
+      std::memcmp(mapped_rgb_, pal, sizeof mapped_rgb_) == 0) {
+    return;
+  }
+  std::memcpy(mapped_rgb_, pal, sizeof mapped_rgb_);
+  mapped_format_ = format->format;
+  for (int i = 0; i < 16; i++) mapped_[i] = SDL_MapRGB(format, pal[i].r, pal[i].g, pal[i].b);
+}
+
 // Each pixel becomes a scale x scale square of its palette colour.
 void sdl_frontend::blit(const env_screen& screen, const env_rect& r, SDL_Surface* s) {
-  Uint32 colours[256];
-  const env_rgb* pal = screen.palette();
-  for (int i = 0; i < 256; i++) {
-    const env_rgb& c = pal[i & 15];
-    colours[i] = SDL_MapRGB(s->format, c.r, c.g, c.b);
-  }
+  map_palette(screen, s->format);
   const int k = scale_;
   const int bpp = s->format->BytesPerPixel;
   if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-  std::vector<Uint32> row(static_cast<size_t>(r.w) * k);
+  row_.resize(static_cast<size_t>(r.w) * k);
   for (int y = r.y; y < r.bottom(); y++) {
     const uint8_t* src = screen.pixels() + static_cast<size_t>(y) * screen.width() + r.x;
     for (int x = 0; x < r.w; x++) {
-      std::fill_n(&row[static_cast<size_t>(x) * k], k, colours[src[x]]);
+      std::fill_n(&row_[static_cast<size_t>(x) * k], k, mapped_[src[x] & 15]);
     }
     for (int dy = 0; dy < k; dy++) {
       auto* dst = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y * k + dy) * s->pitch +
                   static_cast<size_t>(r.x) * k * bpp;
       if (bpp == 4) {
-        std::memcpy(dst, row.data(), row.size() * 4);
+        std::memcpy(dst, row_.data(), row_.size() * 4);
       } else {
-        for (size_t i = 0; i < row.size(); i++) std::memcpy(dst + i * bpp, &row[i], bpp);
+        for (size_t i = 0; i < row_.size(); i++) std::memcpy(dst + i * bpp, &row_[i], bpp);
       }
     }
   }
@@ -210,7 +219,7 @@ bool sdl_frontend::handle(env_core& core, const SDL_Event& ev) {
       uint16_t word = keys_.press(ev.key.keysym);
       if (word == 0) return false;
       flush_move(core);
-      core.input_key(word, sdl_shift_state(ev.key.keysym.mod));
+      core.input_key(word, key_shift_);
       return true;
     }
     case SDL_TEXTINPUT: {

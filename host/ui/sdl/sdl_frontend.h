@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/ui/sdl/sdl_bell.h"
 #include "host/ui/sdl/sdl_keys.h"
@@ -51,7 +52,6 @@ class sdl_frontend final : public env_frontend {
   bool wait(env_core& core, int64_t deadline_us) override;
   void wake() override;
 
-  int scale() const { return scale_; }
   SDL_Window* window() const { return window_; }
   const sdl_bell& tone() const { return bell_; }
   int presents() const { return presents_; }
@@ -64,6 +64,7 @@ class sdl_frontend final : public env_frontend {
   // Hands over one event; true when it was input (or a wake-up) that ends a wait.
   bool handle(env_core& core, const SDL_Event& ev);
   void flush_move(env_core& core);
+  void map_palette(const env_screen& screen, const SDL_PixelFormat* format);
   void blit(const env_screen& screen, const env_rect& r, SDL_Surface* surface);
   void show_all();
 
@@ -80,4 +81,9 @@ class sdl_frontend final : public env_frontend {
   bool have_move_ = false;
   int move_x_ = 0, move_y_ = 0;
   int presents_ = 0;
+  // The screen's palette in the surface's format, and what it was made from.
+  Uint32 mapped_[16] = {};
+  env_rgb mapped_rgb_[16] = {};
+  Uint32 mapped_format_ = SDL_PIXELFORMAT_UNKNOWN;
+  std::vector<Uint32> row_;  // a row of the rectangle being drawn, scaled
 };

@@ -297,12 +297,6 @@ void tty_frontend::wake() {
   static_cast<void>(ignored);
 }
 
-void tty_frontend::click(env_core& core, int x, int y) {
-  core.input_move(x, y);
-  core.input_button(true, x, y, 0);
-  core.input_button(false, x, y, 0);
-}
-
 bool tty_frontend::menu_key(env_core& core, bool is_code, uint32_t value) {
   // The menu may have closed by other means (a click, a choice): then the keys are the
   // accessory's again.
@@ -312,7 +306,7 @@ bool tty_frontend::menu_key(env_core& core, bool is_code, uint32_t value) {
   if (menus.empty()) return false;
   auto open_menu = [&](int m) {
     const env_rect& t = menus[static_cast<size_t>(m)].title_rect;
-    click(core, t.x + t.w / 2, t.y + t.h / 2);
+    core.feed_click(t.x + t.w / 2, t.y + t.h / 2);
     kbd_menu_ = m;
     kbd_entry_ = -1;
   };
@@ -342,7 +336,7 @@ bool tty_frontend::menu_key(env_core& core, bool is_code, uint32_t value) {
              (!is_code && (value == '\r' || value == '\n' || value == ' '))) {
     if (kbd_entry_ >= 0) {
       const env_rect& r = m.entry_rects[static_cast<size_t>(kbd_entry_)];
-      click(core, r.x + r.w / 2, r.y + r.h / 2);
+      core.feed_click(r.x + r.w / 2, r.y + r.h / 2);
       kbd_menu_ = -1;
     }
   }
@@ -374,14 +368,11 @@ void tty_frontend::mouse(env_core& core) {
     int row = std::clamp(ev.y - origin_row_, 0, grid_.rows() - 1);
     env_point p = grid_.cell_centre(col, row);
     uint16_t shift = shift_of(ev.bstate);
+    core.input_move(p.x, p.y);
     if (ev.bstate & BUTTON1_PRESSED) {
-      core.input_move(p.x, p.y);
       core.input_button(true, p.x, p.y, shift);
     } else if (ev.bstate & BUTTON1_RELEASED) {
-      core.input_move(p.x, p.y);
       core.input_button(false, p.x, p.y, shift);
-    } else {
-      core.input_move(p.x, p.y);
     }
   }
 }

@@ -39,8 +39,6 @@ class tty_frontend final : public env_frontend {
   bool wait(env_core& core, int64_t deadline_us) override;
   void wake() override;
 
-  const tty_grid& grid() const { return grid_; }
-
  private:
   explicit tty_frontend(env_core& core);
 
@@ -50,7 +48,6 @@ class tty_frontend final : public env_frontend {
   void mouse(env_core& core);
   // The keyboard's way through the menu bar; true when the key was taken for it.
   bool menu_key(env_core& core, bool is_code, uint32_t value);
-  void click(env_core& core, int x, int y);
   bool fits() const;
   void paint();
   void paint_cell(int col, int row, const tty_cell& cell);

@@ -45,7 +45,7 @@ tty_grid::tty_grid(int screen_w, int screen_h)
 
 std::vector<tty_layer> tty_layers_of(const env_core& core) {
   std::vector<tty_layer> out;
-  for (const env_window_info& win : core.windows()) {
+  for (const env_window_frame& win : core.window_frames()) {
     env_point close = core.close_box_point(win.handle);
     if (close == env_point{0, 0}) close = {-1, -1};  // none
     out.push_back({win.outer, {win.work.x, win.work.y}, close});
