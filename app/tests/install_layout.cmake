@@ -1,6 +1,7 @@
 # cmake --install into a fresh prefix: desktrio and desktrio-print in bin, the desktop entry
 # in share/applications naming a program that is there, the manual pages in share/man/man1
-# and readable by man; the installed desktrio runs.
+# and readable by man, the README (the script language) in the doc folder; the installed
+# desktrio runs.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE rc OUTPUT_QUIET)
@@ -9,7 +10,8 @@ if(NOT rc EQUAL 0)
 endif()
 include(GNUInstallDirs)
 foreach(f bin/desktrio bin/desktrio-print ${CMAKE_INSTALL_DATADIR}/applications/desktrio.desktop
-          ${CMAKE_INSTALL_MANDIR}/man1/desktrio.1 ${CMAKE_INSTALL_MANDIR}/man1/desktrio-print.1)
+          ${CMAKE_INSTALL_MANDIR}/man1/desktrio.1 ${CMAKE_INSTALL_MANDIR}/man1/desktrio-print.1
+          ${CMAKE_INSTALL_DATADIR}/doc/desktrio/README.md)
   if(NOT EXISTS ${PREFIX}/${f})
     message(FATAL_ERROR "not installed: ${f}")
   endif()
@@ -25,6 +27,23 @@ execute_process(COMMAND ${PREFIX}/bin/desktrio --version OUTPUT_VARIABLE version
 if(NOT rc EQUAL 0 OR NOT version MATCHES "^desktrio ")
   message(FATAL_ERROR "the installed desktrio does not run: ${rc} ${version}")
 endif()
+
+# Every option --help lists is in the manual page's synopsis, so the two cannot drift apart.
+execute_process(COMMAND ${PREFIX}/bin/desktrio --help OUTPUT_VARIABLE help RESULT_VARIABLE rc)
+file(READ ${PREFIX}/${CMAKE_INSTALL_MANDIR}/man1/desktrio.1 page)
+string(REGEX MATCH "\\.SH SYNOPSIS.*\\.SH DESCRIPTION" synopsis "${page}")
+string(REPLACE "\\-" "-" synopsis "${synopsis}")
+string(REGEX MATCHALL "\n  --[a-z-]+" options "${help}")
+if(NOT rc EQUAL 0 OR options STREQUAL "" OR synopsis STREQUAL "")
+  message(FATAL_ERROR "cannot read the options of --help (${rc}) or the manual's synopsis")
+endif()
+foreach(option ${options})
+  string(STRIP "${option}" option)
+  string(FIND "${synopsis}" "${option}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "--help lists ${option}, the manual page's synopsis does not")
+  endif()
+endforeach()
 
 find_program(GROFF groff)
 if(GROFF)
