@@ -1,11 +1,12 @@
 # desktrio: `make run` and `make test` do all the set-up. The rest are for developers.
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
+REL_BUILD  ?= build-release
 JOBS       ?= $(shell nproc)
 ARGS       ?=
 CMAKE_ARGS ?=
 
-.PHONY: run test build configure check-sanitize bench format clean
+.PHONY: run test build configure check-release check-sanitize bench format clean
 
 run: build
 	./$(BUILD)/app/desktrio $(ARGS)
@@ -20,6 +21,10 @@ build:
 	scripts/setup.sh build
 	cmake -S . -B $(BUILD) $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
+
+# What packagers build: the suite once more on a Release build (g++).
+check-release:
+	$(MAKE) test BUILD=$(REL_BUILD) CMAKE_ARGS="-DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)"
 
 check-sanitize:
 	scripts/setup.sh test
@@ -36,4 +41,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(REL_BUILD)
