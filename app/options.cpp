@@ -149,7 +149,7 @@ std::string app_usage() {
          "                          sdl is a desktop window, tty a terminal. Without it:\n"
          "                          a window when there is a display, else the terminal\n"
          "  --scale N               the window shows each pixel N times over (1 to 8;\n"
-         "                          default 2 when that fits the display, else 1)\n"
+         "                          default: the largest that fits 90% of the display)\n"
          "  --script FILE           run the script FILE headless (- reads standard input);\n"
          "                          implies --ui headless. The language is in the README\n"
          "                          (share/doc/desktrio/README.md where desktrio is installed)\n"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/xol/env_core.h"
+#include "host/xol/env_font.h"
 
 namespace {
 
@@ -21,7 +22,13 @@ bool env_set(const char* name) {
 
 int sdl_fit_scale(int requested, int screen_w, int screen_h, int usable_w, int usable_h) {
   if (requested > 0) return std::min(requested, sdl_max_scale);
-  return (2 * screen_w <= usable_w && 2 * screen_h <= usable_h) ? 2 : 1;
+  // A window that leaves a tenth of the display for the desktop's own panels and frames.
+  return sdl_whole_scale(screen_w, screen_h, usable_w * 9 / 10, usable_h * 9 / 10);
+}
+
+int sdl_whole_scale(int screen_w, int screen_h, int area_w, int area_h) {
+  int k = std::min(area_w / screen_w, area_h / screen_h);
+  return std::clamp(k, 1, sdl_max_scale);
 }
 
 bool sdl_display_named() {
@@ -61,13 +68,15 @@ std::unique_ptr<sdl_frontend> sdl_frontend::open(int width, int height,
     usable = {0, 0, width, height};
   }
   f->scale_ = sdl_fit_scale(settings.scale, width, height, usable.w, usable.h);
-  f->window_ =
-      SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       width * f->scale_, height * f->scale_, SDL_WINDOW_SHOWN);
+  f->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, width * f->scale_, height * f->scale_,
+                                SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
   if (f->window_ == nullptr) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
   }
+  SDL_SetWindowMinimumSize(f->window_, width, height);
+  f->set_icon();
   if (SDL_GetWindowSurface(f->window_) == nullptr) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return nullptr;
@@ -117,8 +126,9 @@ void sdl_frontend::blit(const env_screen& screen, const env_rect& r, SDL_Surface
       std::fill_n(&row_[static_cast<size_t>(x) * k], k, mapped_[src[x] & 15]);
     }
     for (int dy = 0; dy < k; dy++) {
-      auto* dst = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y * k + dy) * s->pitch +
-                  static_cast<size_t>(r.x) * k * bpp;
+      auto* dst = static_cast<uint8_t*>(s->pixels) +
+                  static_cast<size_t>(top_ + y * k + dy) * s->pitch +
+                  static_cast<size_t>(left_ + r.x * k) * bpp;
       if (bpp == 4) {
         std::memcpy(dst, row_.data(), row_.size() * 4);
       } else {
@@ -136,10 +146,10 @@ void sdl_frontend::present(const env_screen& screen, const env_region& dirty) {
   std::vector<SDL_Rect> rects;
   for (const env_rect& d : dirty) {
     env_rect r = env_intersect(d, screen.bounds());
-    r = env_intersect(r, {0, 0, s->w / scale_, s->h / scale_});
+    r = env_intersect(r, {0, 0, (s->w - left_) / scale_, (s->h - top_) / scale_});
     if (r.empty()) continue;
     blit(screen, r, s);
-    rects.push_back({r.x * scale_, r.y * scale_, r.w * scale_, r.h * scale_});
+    rects.push_back({left_ + r.x * scale_, top_ + r.y * scale_, r.w * scale_, r.h * scale_});
   }
   if (rects.empty()) return;
   SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
@@ -151,6 +161,56 @@ void sdl_frontend::show_all() {
   if (screen_ == nullptr) return;
   env_region all{screen_->bounds()};
   present(*screen_, all);
+}
+
+// The window took a new size: the screen at the largest whole factor that fits, in its
+// middle, the rest in the desktop's colour.
+void sdl_frontend::resized() {
+  SDL_Surface* s = SDL_GetWindowSurface(window_);
+  if (s == nullptr) return;
+  scale_ = sdl_whole_scale(width_, height_, s->w, s->h);
+  left_ = std::max(0, (s->w - width_ * scale_) / 2);
+  top_ = std::max(0, (s->h - height_ * scale_) / 2);
+  if (screen_ != nullptr) {
+    // The colour of the desktop's dots (the environment draws them in colour 3, or black on
+    // fewer planes).
+    uint8_t dots = screen_->planes() >= 4 ? screen_->colour(3) : screen_->black();
+    const env_rgb& c = screen_->palette()[dots & 15];
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, c.r, c.g, c.b));
+  }
+  show_all();
+  SDL_UpdateWindowSurface(window_);
+}
+
+// The window's icon, 32 pixels square: the calculator's '=', the clock face and the bell from
+// the system font on a white band across a dark blue square.
+void sdl_frontend::set_icon() {
+  constexpr int size = 32;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;
+  auto* px = static_cast<Uint32*>(icon->pixels);
+  const int stride = icon->pitch / 4;
+  for (int y = 0; y < size; y++) {
+    for (int x = 0; x < size; x++) {
+      bool edge = x == 0 || y == 0 || x == size - 1 || y == size - 1;
+      px[y * stride + x] = edge ? 0xff000000 : 0xff0000aa;
+    }
+  }
+  // Three glyphs side by side on a white band: '=' for the calculator, then the clock face
+  // and the bell (codes 9 and 11 of the system font).
+  const uint8_t glyphs[] = {'=', 9, 11};
+  for (int g = 0; g < 3; g++) {
+    const uint8_t* rows = env_glyph(glyphs[g]);
+    for (int y = 0; y < env_font_h; y++) {
+      for (int x = 0; x < env_font_w; x++) {
+        bool on = (rows[y] & (0x80 >> x)) != 0;
+        int ix = 4 + g * 8 + x, iy = 8 + y;
+        px[iy * stride + ix] = on ? 0xff000000 : 0xffffffff;
+      }
+    }
+  }
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
 }
 
 void sdl_frontend::pointer(int form, bool visible) {
@@ -184,8 +244,8 @@ void sdl_frontend::flush_move(env_core& core) {
 
 bool sdl_frontend::handle(env_core& core, const SDL_Event& ev) {
   auto to_screen = [this](int wx, int wy, int* x, int* y) {
-    *x = std::clamp(wx / scale_, 0, width_ - 1);
-    *y = std::clamp(wy / scale_, 0, height_ - 1);
+    *x = std::clamp((wx - left_) / scale_, 0, width_ - 1);
+    *y = std::clamp((wy - top_) / scale_, 0, height_ - 1);
   };
   if (ev.type == wake_event_) return true;
   switch (ev.type) {
@@ -197,7 +257,7 @@ bool sdl_frontend::handle(env_core& core, const SDL_Event& ev) {
       if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
         SDL_UpdateWindowSurface(window_);
       } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        show_all();
+        resized();
       }
       return false;
     case SDL_MOUSEMOTION:

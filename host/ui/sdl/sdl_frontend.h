@@ -1,5 +1,7 @@
 // The desktop in an SDL2 window: the environment's framebuffer scaled by a whole factor,
-// the pointer's forms, a person's keys and mouse, and the bell as a tone.
+// the pointer's forms, a person's keys and mouse, and the bell as a tone. The window may be
+// resized: the screen then shows at the largest whole factor that fits, in the middle, with
+// a border of the desktop's colour.
 //
 // Drawing goes straight into the window's surface (no renderer, no GPU): each changed
 // rectangle is converted through the palette and scaled by repeating pixels, so that what
@@ -26,10 +28,11 @@ struct sdl_settings {
 
 constexpr int sdl_max_scale = 8;
 
-// The whole factor a screen of this size is shown at on a display whose usable area is this
-// big: the factor asked for, or with none asked for 2 when twice the screen fits and 1
-// otherwise.
+// The whole factor a screen of this size is first shown at on a display whose usable area is
+// this big: the factor asked for, or with none asked for the largest that fits 90% of it.
 int sdl_fit_scale(int requested, int screen_w, int screen_h, int usable_w, int usable_h);
+// The largest whole factor (1 to sdl_max_scale) at which the screen fits this area.
+int sdl_whole_scale(int screen_w, int screen_h, int area_w, int area_h);
 
 // Whether SDL has a display to open a window on: an X or Wayland display is named, or SDL is
 // told which video driver to use (SDL_VIDEODRIVER, such as "dummy" for tests).
@@ -67,9 +70,12 @@ class sdl_frontend final : public env_frontend {
   void map_palette(const env_screen& screen, const SDL_PixelFormat* format);
   void blit(const env_screen& screen, const env_rect& r, SDL_Surface* surface);
   void show_all();
+  void resized();
+  void set_icon();
 
   SDL_Window* window_ = nullptr;
   int width_ = 0, height_ = 0, scale_ = 1;
+  int left_ = 0, top_ = 0;  // where the screen lies in a window larger than it
   Uint32 wake_event_ = 0;
   const env_screen* screen_ = nullptr;  // the last screen presented, for exposures
   SDL_Cursor* arrow_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -102,10 +103,13 @@ class SdlDummy : public ::testing::Test {
 TEST(SdlScale, FitsTheDisplay) {
   // clang-format off
   struct { int requested, usable_w, usable_h, scale; } cases[] = {
-    {0,  1920, 1080, 2},
-    {0,  1280,  800, 2},
+    {0,  1920, 1080, 2},  // 90% of the display: 1728x972
+    {0,  1440,  900, 2},
+    {0,  1280,  800, 1},  // twice the screen would fill it to the edges
     {0,  1279, 1024, 1},
     {0,  1024,  768, 1},
+    {0,  3840, 2160, 4},
+    {0,  2560, 1440, 3},
     {3,  1024,  768, 3},  // asked for: as asked
     {1,  3840, 2160, 1},
     {99,  640,  400, 8},
@@ -152,6 +156,63 @@ TEST_F(SdlDummy, PresentedPixelsAreThePaletteColoursScaled) {
   SDL_UnlockSurface(s);
   EXPECT_EQ(mismatches, 0);
   EXPECT_EQ(frontend->presents(), 1);
+}
+
+TEST_F(SdlDummy, AResizedWindowShowsTheScreenWholeInItsMiddleAndClicksFollow) {
+  env_screen screen(640, 400, 4);
+  screen.fill(screen.bounds(), screen.white(), screen.bounds());
+  screen.fill({200, 150, 3, 3}, screen.colour(2), screen.bounds());  // red
+  frontend->present(screen, screen.dirty());
+  // clang-format off
+  struct { int w, h, scale, left, top; } cases[] = {
+    {1400, 1000, 2,  60, 100},
+    {2000, 1300, 3,  40,  50},
+    { 700,  450, 1,  30,  25},
+  };
+  // clang-format on
+  for (auto c : cases) {
+    SDL_SetWindowSize(frontend->window(), c.w, c.h);
+    frontend->poll(*core);  // the size change is handled there
+    SDL_Surface* s = SDL_GetWindowSurface(frontend->window());
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->w, c.w);
+    auto rgb = [&](int px, int py) {
+      Uint32 v =
+          *reinterpret_cast<Uint32*>(static_cast<uint8_t*>(s->pixels) + py * s->pitch + px * 4);
+      env_rgb out{};
+      SDL_GetRGB(v, s->format, &out.r, &out.g, &out.b);
+      return out;
+    };
+    auto same = [](env_rgb a, env_rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+    const env_rgb red = screen.palette()[screen.colour(2)];
+    const env_rgb white = screen.palette()[screen.white()];
+    const env_rgb dots = screen.palette()[screen.colour(3)];
+    SDL_LockSurface(s);
+    // The red square's corners, a white pixel beside it, the border outside the screen.
+    EXPECT_TRUE(same(rgb(c.left + 200 * c.scale, c.top + 150 * c.scale), red)) << c.w;
+    EXPECT_TRUE(same(rgb(c.left + 203 * c.scale - 1, c.top + 153 * c.scale - 1), red)) << c.w;
+    EXPECT_TRUE(same(rgb(c.left + 203 * c.scale, c.top + 150 * c.scale), white)) << c.w;
+    EXPECT_TRUE(same(rgb(c.left - 1, c.top), dots)) << c.w;
+    EXPECT_TRUE(same(rgb(c.w - 1, c.h - 1), dots)) << c.w;
+    SDL_UnlockSurface(s);
+  }
+  // Clicks land where the screen shows, at each size.
+  env_rect desk = core->desk_area();
+  int16_t handle = xol_win_create(11, desk.x, desk.y, desk.w, desk.h);
+  ASSERT_GT(handle, 0);
+  ASSERT_EQ(xol_win_open(handle, 100, 100, 300, 200), 1);
+  for (auto c : cases) {
+    SDL_SetWindowSize(frontend->window(), c.w, c.h);
+    push_button(true, c.left + 201 * c.scale, c.top + 151 * c.scale);
+    push_button(false, c.left + 201 * c.scale, c.top + 151 * c.scale);
+    event_result r;
+    for (int i = 0; i < 10 && !(r.events & xol_ev_button); i++) r = wait_event(2000);
+    ASSERT_TRUE(r.events & xol_ev_button) << c.w;
+    EXPECT_EQ(r.x, 201) << c.w;
+    EXPECT_EQ(r.y, 151) << c.w;
+    while (wait_event(20).events != xol_ev_timer) {
+    }
+  }
 }
 
 TEST_F(SdlDummy, KeysReachTheEventWaitAsKeyWordsWithTheirShiftState) {
@@ -278,6 +339,32 @@ TEST(SdlBell, WithoutAnAudioDeviceTheBellIsSilentAndNoFailure) {
   EXPECT_FALSE(bell.open());
   EXPECT_EQ(bell.rings(), 2);
   EXPECT_EQ(bell.next_deadline_us(), INT64_MAX);
+}
+
+// On a machine without a sound card SDL's ALSA driver finds none: the bell is silent and
+// nothing of ALSA's reaches standard error.
+TEST(SdlBell, WithoutASoundCardNothingIsWrittenToStandardError) {
+  if (access("/dev/snd", F_OK) == 0) GTEST_SKIP() << "this machine has a sound card";
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  char path[] = "/tmp/desktrio-bell-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  unlink(path);
+  std::fflush(stderr);
+  int saved = dup(2);
+  dup2(fd, 2);
+  {
+    sdl_bell bell;
+    bell.ring(0);
+    bell.ring(1000);
+  }
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  char text[4096] = {};
+  ssize_t n = pread(fd, text, sizeof text - 1, 0);
+  close(fd);
+  EXPECT_EQ(n, 0) << text;
 }
 
 TEST(SdlBell, TheDeviceClosesAfterAQuietSpell) {
