@@ -1,5 +1,7 @@
 #include "host/ui/sdl/sdl_bell.h"
 
+#include <dlfcn.h>
+
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -23,6 +25,25 @@ std::vector<int16_t> tone_samples() {
   return s;
 }
 
+// ALSA's library prints its own complaints on standard error ("ALSA lib ... cannot find card")
+// when SDL probes a machine without a sound card. Silence is what no sound device gives, so
+// its messages are turned off; SDL loads the library itself, and so is it looked up here
+// only if it is there.
+void alsa_quiet(const char*, int, const char*, int, const char*, ...) {}
+
+void silence_alsa_messages() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (lib == nullptr) return;
+  using handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using set_handler = int (*)(handler);
+  auto set = reinterpret_cast<set_handler>(dlsym(lib, "snd_lib_error_set_handler"));
+  if (set != nullptr) set(alsa_quiet);
+  // The library stays loaded: SDL's own dlopen shares it, and with it the quiet handler.
+}
+
 }  // namespace
 
 sdl_bell::~sdl_bell() { close(); }
@@ -37,6 +58,7 @@ bool sdl_bell::open_device() {
   if (device_ != 0) return true;
   if (unavailable_) return false;
   if (!audio_init_) {
+    silence_alsa_messages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       unavailable_ = true;
       return false;
