@@ -12,43 +12,29 @@
 #include "decimal/decimal.h"
 #include "shell/records.h"
 
-// Key objects: the object numbers are the calculator's button codes.
-constexpr int16_t calc_obj_display = 1;
-constexpr int16_t calc_key_clear_entry = 2;
-constexpr int16_t calc_key_clear = 3;
-constexpr int16_t calc_key_sign = 4;
-constexpr int16_t calc_key_mul = 5;
-constexpr int16_t calc_key_mem_clear = 6;
-constexpr int16_t calc_key_div = 10;
-constexpr int16_t calc_key_mem_recall = 11;
-constexpr int16_t calc_key_add = 15;
-constexpr int16_t calc_key_mem_add = 16;
-constexpr int16_t calc_key_sub = 20;
-constexpr int16_t calc_key_mem_sub = 21;
-constexpr int16_t calc_key_zero = 22;
-constexpr int16_t calc_key_point = 23;
-constexpr int16_t calc_key_percent = 24;
-constexpr int16_t calc_obj_indicator = 25;
-constexpr int16_t calc_key_equals = 27;
-// Codes of calc_key_to_button that are no buttons.
-constexpr int16_t calc_code_none = 0;
-constexpr int16_t calc_code_prefix_e = 30;
-constexpr int16_t calc_code_prefix_m = 31;
-
-// calc_state values; 4, 11, 23, 24 and 27 are the keys that set them.
-constexpr int16_t calc_st_wait = 0;
-constexpr int16_t calc_st_entry = 1;
-constexpr int16_t calc_st_negated = 4;
-constexpr int16_t calc_st_recalled = 11;
-constexpr int16_t calc_st_point = 23;
-constexpr int16_t calc_st_percent = 24;
-constexpr int16_t calc_st_done = 27;
+// calc_state: what the keys so far left the calculator doing, which decides what the next
+// key does. The values are the calculator's own; the keys that set them have other numbers.
+constexpr int16_t calc_st_wait = 0;      // waiting for an operand
+constexpr int16_t calc_st_entry = 1;     // digits being entered; also after C and a reset
+constexpr int16_t calc_st_negated = 2;   // the sign of the number shown has just changed
+constexpr int16_t calc_st_recalled = 3;  // memory has just been recalled
+constexpr int16_t calc_st_point = 4;     // the point has just been typed
+constexpr int16_t calc_st_percent = 5;   // a percent value is shown
+constexpr int16_t calc_st_done = 6;      // after equals, M+ or M-
 
 constexpr int calc_line_places = 15;
 constexpr uint8_t calc_lead_unset = 64;  // lead exponent not fixed yet
 constexpr int16_t calc_bias_start = 64;
 constexpr uint8_t calc_nibble_first = 19;  // digit place of d1
 constexpr uint8_t calc_digits_max = 13;
+// Exponent bytes in the calculator's reading: calc_exp_one is d1 in the units place; an
+// empty entry and a zero result are 0 x 10^-1, one below it; a number shown has at most
+// calc_digits_max integer digits.
+constexpr int16_t calc_exp_one = 64;
+constexpr uint8_t calc_exp_zero = calc_exp_one - 1;
+constexpr int16_t calc_exp_shown_max = calc_exp_one + calc_digits_max - 1;
+constexpr uint8_t calc_sign_bit = 0x80;
+constexpr uint8_t calc_exp_bits = 0x7F;
 
 // The panel.
 constexpr int calc_text_count = 7;
@@ -59,8 +45,11 @@ extern const char* const calc_strings[calc_text_count];
 extern char calc_line[calc_line_places];
 extern uint8_t calc_line_pos;
 extern int16_t calc_state;
-extern int16_t calc_pending;  // 5, 10, 15, 20: an operator; 27 after equals; 0 none
-extern uint8_t calc_target;   // 0: digits go into calc_op1, 1: into calc_op2
+// The operator key pending (calc_key_mul, _div, _add, _sub), calc_key_equals after equals, or
+// calc_pending_none.
+extern int16_t calc_pending;
+constexpr int16_t calc_pending_none = 0;
+extern uint8_t calc_target;  // 0: digits go into calc_op1, 1: into calc_op2
 extern bcd_num calc_op1, calc_op2, calc_result;
 extern uint8_t calc_lead_exp1, calc_lead_exp2;
 extern uint8_t calc_sign1, calc_sign2;
@@ -72,6 +61,8 @@ extern int16_t calc_nonzero_seen;
 extern uint8_t calc_refused;
 
 void calc_clear_line();
+// The digit of a digit key's object, -1 for any other object.
+int16_t calc_digit_of_key(int16_t obj);
 void calc_digit_key(int16_t obj);
 void calc_point_key();
 void calc_pack_digit(char ch);

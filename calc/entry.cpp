@@ -30,14 +30,6 @@ constexpr int last_place = calc_line_places - 1;
 
 bcd_num& target_operand() { return calc_target == 0 ? calc_op1 : calc_op2; }
 
-// The digit of a digit key's object: 7, 8, 9 on the top row, then 4, 5, 6, then 1, 2, 3.
-int16_t digit_of(int16_t obj) {
-  if (obj == calc_key_zero) return 0;
-  if (obj <= 9) return obj;
-  if (obj <= 14) return static_cast<int16_t>(obj - 8);
-  return static_cast<int16_t>(obj - 16);
-}
-
 // The line is full: every place holds a character. Only fraction zeros ahead of the first
 // significant digit, which count as no digit, can fill it.
 bool line_full() { return calc_line_pos >= calc_line_places; }
@@ -45,7 +37,8 @@ bool line_full() { return calc_line_pos >= calc_line_places; }
 // After equals, EC or a sign change of a "0" result the calculator waits with equals still
 // in force; a digit or point then begins a new calculation, as it does right after equals.
 bool after_equals() {
-  return calc_state == calc_st_done || (calc_state == calc_st_wait && calc_pending == 27);
+  return calc_state == calc_st_done ||
+         (calc_state == calc_st_wait && calc_pending == calc_key_equals);
 }
 
 // Right after percent the line is already "0" and the percent value stands as an operand. A
@@ -65,6 +58,13 @@ uint8_t calc_entry_exponent(uint8_t& lead, uint8_t sign) {
   return static_cast<uint8_t>((lead + calc_bias) | sign);
 }
 
+int16_t calc_digit_of_key(int16_t obj) {
+  for (int16_t d = 0; d <= 9; d++) {
+    if (calc_key_of_digit(d) == obj) return d;
+  }
+  return -1;
+}
+
 void calc_clear_line() {
   for (int i = 0; i < last_place; i++) calc_line[i] = ' ';
   calc_line[0] = '0';
@@ -73,7 +73,7 @@ void calc_clear_line() {
 }
 
 void calc_digit_key(int16_t obj) {
-  int16_t d = digit_of(obj);
+  int16_t d = calc_digit_of_key(obj);
   if (calc_state == calc_st_percent) drop_percent_value();
   if (calc_state == calc_st_recalled || after_equals()) calc_clear_all();
   if (calc_state == calc_st_wait || calc_state == calc_st_done) calc_clear_line();
@@ -175,8 +175,8 @@ void calc_clear_all() {
 
 void calc_show_number(int16_t correction) {
   calc_clear_line();
-  int16_t e = static_cast<int16_t>((calc_result.b[0] & 0x7F) + correction);
-  if (e > 76) {  // more than 13 integer digits
+  int16_t e = static_cast<int16_t>((calc_result.b[0] & calc_exp_bits) + correction);
+  if (e > calc_exp_shown_max) {  // more than 13 integer digits
     calc_show_error();
     return;
   }
@@ -186,8 +186,8 @@ void calc_show_number(int16_t correction) {
   }
   // Every place is written, place 14 included, so that trailing zeros can go below.
   int place = 0;
-  if (e >= 64) {
-    int whole = e - 63;
+  if (e >= calc_exp_one) {
+    int whole = e - calc_exp_zero;  // integer digits
     for (int i = 0; i < calc_digits_max; i++) {
       if (i == whole) calc_line[place++] = '.';
       calc_line[place++] = digits[i];
@@ -196,12 +196,13 @@ void calc_show_number(int16_t correction) {
     calc_line[last_place] = ' ';
   } else {
     calc_line[place++] = '.';
-    int zeros = 63 - e < 14 ? 63 - e : 14;
+    int zeros = calc_exp_zero - e;  // between the point and d1
+    if (zeros > last_place) zeros = last_place;
     for (int i = 0; i < zeros; i++) calc_line[place++] = '0';
     for (int i = 0; i < calc_digits_max && place <= last_place; i++) calc_line[place++] = digits[i];
     while (place <= last_place) calc_line[place++] = ' ';
   }
-  if (calc_result.b[0] & 0x80) calc_insert_minus();
+  if (calc_result.b[0] & calc_sign_bit) calc_insert_minus();
 
   int p = last_place;
   while (p >= 0 && (calc_line[p] == '0' || calc_line[p] == ' ')) calc_line[p--] = ' ';
@@ -251,7 +252,7 @@ void calc_zero_bytes(bcd_num& n) {
 }
 
 int16_t calc_is_zero(const bcd_num& n) {
-  if ((n.b[0] & 0x7F) == 0) return 1;
+  if ((n.b[0] & calc_exp_bits) == 0) return 1;
   for (int i = 1; i < 10; i++) {
     if (n.b[i] != 0) return 0;
   }

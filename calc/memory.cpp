@@ -91,13 +91,13 @@ void change_memory(bool subtract) {
 // the memory's own exponent byte again (MR dropped the entry, so calc_bias is 64), as it does
 // after a sign change of the recalled number (7 M+ C MR M+ + 1 = is 8).
 void calc_take_recalled(uint8_t& lead, uint8_t& sign) {
-  lead = static_cast<uint8_t>((calc_memory.b[0] & 0x7F) - 64);
-  sign = calc_memory.b[0] & 0x80;
+  lead = static_cast<uint8_t>((calc_memory.b[0] & calc_exp_bits) - calc_exp_one);
+  sign = calc_memory.b[0] & calc_sign_bit;
 }
 
 void calc_mem_clear() {
   calc_zero_bytes(calc_memory);
-  calc_memory.b[0] = 0x40;
+  calc_memory.b[0] = calc_exp_one;  // zero, with the exponent of a one
   calc_tree[calc_obj_indicator].spec = calc_blank_look;
   redraw_indicator();
 }

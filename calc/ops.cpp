@@ -15,11 +15,6 @@ bool is_operator(int16_t key) {
   return key == calc_key_mul || key == calc_key_div || key == calc_key_add || key == calc_key_sub;
 }
 
-bool is_digit_key(int16_t obj) {
-  return obj == calc_key_zero || (obj >= 7 && obj <= 9) || (obj >= 12 && obj <= 14) ||
-         (obj >= 17 && obj <= 19);
-}
-
 int16_t correction_of(int16_t pending) {
   if (pending == calc_key_mul) return 1;
   if (pending == calc_key_div) return -1;
@@ -31,7 +26,7 @@ int16_t correction_of(int16_t pending) {
 // the entry counters start afresh and the value shown becomes the first operand, so neither
 // the old entry nor its lead exponent survive (5 % = * 2 = gives 0, 55 % + 2 = gives 2).
 void settle_lone_percent() {
-  if (calc_state == calc_st_percent && calc_pending == 0) calc_evaluate();
+  if (calc_state == calc_st_percent && calc_pending == calc_pending_none) calc_evaluate();
 }
 
 }  // namespace
@@ -64,13 +59,13 @@ void calc_evaluate() {
       case calc_key_div:
         dec_div(calc_result, calc_op2, calc_op1);
         break;
-      default:  // 0 or 27: nothing to compute
+      default:  // nothing pending, or equals: nothing to compute
         break;
     }
     // A zero result takes the form of an empty entry, 0 x 10^-1.
     if (calc_result.b[0] == 0) {
       calc_zero_bytes(calc_result);
-      calc_result.b[0] = 63;
+      calc_result.b[0] = calc_exp_zero;
     }
     // More than 13 integer digits show "error", yet the result goes on as the first operand.
     calc_show_number(correction_of(calc_pending));
@@ -97,9 +92,9 @@ void calc_operator_key(int16_t obj) {
     } else {
       calc_op2 = calc_memory;
       calc_state = calc_st_wait;
-      if (calc_pending != 0) calc_evaluate();
+      if (calc_pending != calc_pending_none) calc_evaluate();
     }
-  } else if (calc_pending == 0) {
+  } else if (calc_pending == calc_pending_none) {
     calc_target = 0;
     calc_finish_first();
   } else if (calc_pending != calc_key_equals) {
@@ -116,7 +111,7 @@ void calc_operator_key(int16_t obj) {
 void calc_equals_key() {
   if (calc_pending == calc_key_equals) return;  // equals does not repeat
   settle_lone_percent();
-  if (calc_pending == 0) {
+  if (calc_pending == calc_pending_none) {
     if (calc_state == calc_st_recalled) {
       calc_op1 = calc_memory;
     } else {
@@ -153,7 +148,7 @@ void calc_change_sign() {
   if (calc_state == calc_st_percent) {
     // The percent value shown changes sign and stands as before; a zero one stays as it is.
     if (calc_result.b[0] != 0) {
-      calc_result.b[0] ^= 0x80;
+      calc_result.b[0] ^= calc_sign_bit;
       calc_op2.b[0] = calc_result.b[0];
     }
     return;
@@ -165,23 +160,23 @@ void calc_change_sign() {
       if (calc_state == calc_st_recalled) {
         calc_op1 = calc_memory;
         calc_take_recalled(calc_lead_exp1, calc_sign1);
-        calc_op1.b[0] ^= 0x80;
+        calc_op1.b[0] ^= calc_sign_bit;
       } else if (calc_state == calc_st_done) {
-        calc_sign1 = calc_op1.b[0] & 0x80;
-        calc_op1.b[0] ^= 0x80;
+        calc_sign1 = calc_op1.b[0] & calc_sign_bit;
+        calc_op1.b[0] ^= calc_sign_bit;
       } else if (calc_op1.b[0] != 0) {
         // A whole number already (a result, or memory negated once): its sign goes with
         // calc_sign1, so that a second change undoes the first.
-        calc_op1.b[0] ^= 0x80;
+        calc_op1.b[0] ^= calc_sign_bit;
       }
-      calc_sign1 ^= 0x80;  // while an entry goes on, calc_finish_first applies it
+      calc_sign1 ^= calc_sign_bit;  // while an entry goes on, calc_finish_first applies it
     } else {
       if (calc_state == calc_st_recalled) {
         calc_op2 = calc_memory;
         calc_take_recalled(calc_lead_exp2, calc_sign2);
       }
-      calc_sign2 ^= 0x80;
-      calc_op2.b[0] ^= 0x80;
+      calc_sign2 ^= calc_sign_bit;
+      calc_op2.b[0] ^= calc_sign_bit;
     }
     if (calc_line[0] == '-') {
       calc_remove_minus();
@@ -193,7 +188,7 @@ void calc_change_sign() {
 }
 
 int16_t calc_press(int16_t obj) {
-  if (is_digit_key(obj)) {
+  if (calc_digit_of_key(obj) >= 0) {
     calc_digit_key(obj);
   } else if (is_operator(obj)) {
     calc_operator_key(obj);

@@ -115,7 +115,7 @@ xol_object* calc_build_tree() {
     calc_blank_look = look_word(blank, 0, colour_line);
     calc_m_look = look_word(letter_m, 0, colour_line);
     tree[calc_obj_indicator].spec = calc_blank_look;
-    tree[26].spec = calc_blank_look;
+    tree[calc_obj_filler].spec = calc_blank_look;
   }
   return tree;
 }
@@ -123,14 +123,8 @@ xol_object* calc_build_tree() {
 int16_t calc_key_to_button(uint8_t ch) {
   bool after_e = calc_last_key == calc_code_prefix_e;
   bool after_m = calc_last_key == calc_code_prefix_m;
-  if (ch >= '1' && ch <= '9') {
-    int16_t n = static_cast<int16_t>(ch - '0');
-    // 7, 8, 9 are the top row of digits, 1, 2, 3 the bottom one.
-    return static_cast<int16_t>(16 - ((n - 1) / 3) * 8 + n);
-  }
+  if (ch >= '0' && ch <= '9') return calc_key_of_digit(ch - '0');
   switch (ch) {
-    case '0':
-      return calc_key_zero;
     case '.':
       return calc_key_point;
     case '*':
