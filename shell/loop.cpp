@@ -42,7 +42,9 @@ void calc_key(int16_t key) {
   tick_near_whole_minute();
   int16_t code = calc_key_to_button(static_cast<uint8_t>(key & 0xFF));
   calc_last_key = code;
-  if (code <= 0 || code == 30 || code == 31 || code >= calc_objects) return;
+  // No key and the two prefixes flash and press nothing; nor would a code beyond the tree.
+  if (code == calc_code_none || code == calc_code_prefix_e || code == calc_code_prefix_m) return;
+  if (code < 0 || code >= calc_objects) return;
   // The key flashes as if pressed.
   win_object_state(calc_tree, code, state_selected);
   xol_wait_ms(0, 0);
@@ -81,14 +83,14 @@ void route_press(const tool_input& in) {
     obj = 0;  // outside every object of the tree
   } else if (tree == spool_tree) {
     // The list area handles its own presses: selection and the rubber band.
-    if (obj <= 13) {
+    if (obj <= spool_obj_last_line) {
       spl_list_click(in.mouse_x, in.mouse_y, in.buttons, in.shift);
       obj = 0;
     }
   } else if (tree == clock_tree) {
     if (obj <= 2) obj = 0;
-  } else if (obj <= 1) {
-    obj = 0;
+  } else if (obj <= calc_obj_display) {
+    obj = 0;  // the calculator's root and display are no keys
   }
   if (obj == 0) return;
 

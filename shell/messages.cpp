@@ -77,7 +77,7 @@ void accessories_gone(int16_t menu_id) {
     clock_tree[clk_obj_mode].spec = clk_time_look;
   } else if (menu_id == calc_menu_id) {
     calc_reset();
-    calc_tree[25].spec = calc_blank_look;
+    calc_tree[calc_obj_indicator].spec = calc_blank_look;
     for (uint8_t& b : calc_memory.b) b = 0;
   }
 }

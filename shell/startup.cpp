@@ -58,10 +58,10 @@ void acc_startup() {
 
   // The keys 0, *, 0 and =: the calculator starts out from a finished calculation.
   calc_reset();
-  calc_press(22);
-  calc_press(5);
-  calc_press(22);
-  calc_press(27);
+  calc_press(calc_key_zero);
+  calc_press(calc_key_mul);
+  calc_press(calc_key_zero);
+  calc_press(calc_key_equals);
 
   top_wh = 0;
   spool_wh = 0;
