@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "decimal/decimal.h"
-#include "shell/records.h"
+#include "platform/abi/records.h"
 
 constexpr int calc_objects = 28;
 extern xol_object calc_tree[calc_objects];

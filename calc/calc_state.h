@@ -10,7 +10,7 @@
 
 #include "calc/calc.h"
 #include "decimal/decimal.h"
-#include "shell/records.h"
+#include "platform/abi/records.h"
 
 // calc_state: what the keys so far left the calculator doing, which decides what the next
 // key does. The values are the calculator's own; the keys that set them have other numbers.

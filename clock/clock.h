@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "shell/records.h"
+#include "platform/abi/records.h"
 
 constexpr int clock_objects = 19;
 extern xol_object clock_tree[clock_objects];

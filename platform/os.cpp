@@ -1,6 +1,6 @@
 #include "platform/os.h"
 
-#include "platform/far.h"
+#include "platform/abi/far.h"
 
 void os_call(os_regs& r) {
   cpu_regs c{r.ax, r.bx, r.cx, r.dx, r.si, r.di, r.es, r.ds, 0};

@@ -6,12 +6,9 @@
 
 #include <cstdint>
 
+#include "platform/abi/printer.h"
+#include "platform/abi/registers.h"
 #include "platform/interrupts.h"
-
-struct os_regs {
-  uint16_t ax, bx, cx, dx, si, di, es, ds;
-  uint16_t carry;  // 1 when the carry flag came back set
-};
 
 // Loads all eight registers, raises interrupt 21h and stores them back with the carry.
 void os_call(os_regs& regs);
@@ -51,14 +48,6 @@ void os_exit(uint8_t code);
 extern int_handler prn_vector;
 void prn_save_vector();
 
-// Status bits of printer 0 in AH.
-constexpr uint8_t prn_timeout = 0x01;
-constexpr uint8_t prn_io_error = 0x08;
-constexpr uint8_t prn_selected = 0x10;
-constexpr uint8_t prn_no_paper = 0x20;
-constexpr uint8_t prn_ack = 0x40;
-constexpr uint8_t prn_not_busy = 0x80;
-
 // Function `function` of printer 0 with AL = c, through the saved handler, as the interrupt
 // would call it; AH as the handler left it.
 inline uint8_t prn_call(uint8_t function, uint8_t c) {
@@ -74,7 +63,7 @@ inline uint8_t prn_call(uint8_t function, uint8_t c) {
 // any two events.
 inline int16_t prn_put(uint8_t c) {
   uint8_t status = prn_call(0x02, 0);
-  if ((status & (prn_not_busy | prn_selected)) != (prn_not_busy | prn_selected)) return 0;
+  if ((status & prn_ready) != prn_ready) return 0;
   status = prn_call(0x00, c);
   if (status & prn_timeout) return 0;
   return 1;

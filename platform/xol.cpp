@@ -1,6 +1,6 @@
 #include "platform/xol.h"
 
-#include "platform/far.h"
+#include "platform/abi/far.h"
 #include "platform/interrupts.h"
 
 int16_t xol_global[xol_global_words];
@@ -8,7 +8,7 @@ int16_t xol_int_in[xol_int_in_words];
 int16_t xol_int_out[xol_int_out_words];
 void* xol_addr_in[xol_addr_in_count];
 void* xol_addr_out[xol_addr_out_count];
-int16_t msg_buf[8];
+int16_t msg_buf[msg_words];
 
 param_block xol_params = {nullptr, xol_global, xol_int_in, xol_int_out, xol_addr_in, xol_addr_out};
 
@@ -76,7 +76,7 @@ int16_t xol_call(int16_t opcode) {
   if (opcode < 0 || opcode >= xol_opcodes) return 0;
   xol_params.control = xol_counts[opcode];
   cpu_regs regs{};
-  regs.cx = 200;
+  regs.cx = xol_trap_number;
   regs.dx = 0;
   regs.es = params_segment();
   regs.bx = 0;

@@ -1,9 +1,10 @@
 // The message just taken by the event wait: the environment's requests to redraw, top, close
 // and move the tools' windows, the desk entries, the accessory's windows being taken away,
 // and another application's request to print a file.
+#include "platform/abi/messages.h"
 #include "calc/calc.h"
 #include "clock/clock.h"
-#include "platform/far.h"
+#include "platform/abi/far.h"
 #include "platform/xol.h"
 #include "shell/shell.h"
 #include "spooler/spooler.h"
@@ -13,14 +14,6 @@ namespace {
 const char calc_title[] = " Calculator ";
 const char clock_title[] = " Clock ";
 const char spool_title[] = " Print Spooler ";
-
-constexpr int16_t msg_redraw = 20;
-constexpr int16_t msg_topped = 21;
-constexpr int16_t msg_closed = 22;
-constexpr int16_t msg_moved = 28;
-constexpr int16_t msg_desk_entry = 40;
-constexpr int16_t msg_accessories_gone = 41;
-constexpr int16_t msg_print_file = 100;
 
 // A redrawn clock shows the current time, not the time of its last tick.
 void redraw(int16_t handle) {

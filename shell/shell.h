@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/records.h"
+#include "platform/abi/records.h"
 
 // Shell state the tools read.
 extern int16_t ap_id;

@@ -1,5 +1,6 @@
 // Adding files to the queue: "Add Name..." through the file picker, and message 100 from
 // another program, which the shell hands to spl_add_file and then answers with spl_reply.
+#include "platform/abi/messages.h"
 #include "platform/xol.h"
 #include "shell/shell.h"
 #include "shell/util.h"
@@ -23,8 +24,6 @@ const char spool_too_long_alert[] =
 namespace {
 
 const char* const refused_extensions[] = {"XOL", "RUV", "ZYT"};
-
-constexpr int16_t reply_type = 101;
 
 int16_t bounded_len(const char* s, int size) {
   int16_t n = 0;
@@ -112,6 +111,6 @@ void spl_add_file(uint16_t length, const char* name, uint32_t readable, uint16_t
 }
 
 void spl_reply(int16_t receiver) {
-  int16_t msg[8] = {reply_type, ap_id, 0, 0, 0, 0, 0, 0};
+  int16_t msg[msg_words] = {msg_print_reply, ap_id, 0, 0, 0, 0, 0, 0};
   xol_send(receiver, 16, msg);
 }

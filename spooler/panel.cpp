@@ -141,7 +141,8 @@ void spl_refresh(int16_t object) {
   if (spool_wh == 0) return;
   int16_t x, y;
   xol_origin(spool_tree, object, &x, &y);
-  int16_t msg[8] = {20, ap_id, 0, spool_wh, x, y, spool_tree[object].w, spool_tree[object].h};
+  int16_t msg[msg_words] = {msg_redraw,          ap_id, 0, spool_wh, x, y, spool_tree[object].w,
+                            spool_tree[object].h};
   xol_send(ap_id, 16, msg);
 }
 

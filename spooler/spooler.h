@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/records.h"
+#include "platform/abi/records.h"
 
 constexpr int spool_objects = 16;
 extern xol_object spool_tree[spool_objects];

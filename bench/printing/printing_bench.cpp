@@ -194,7 +194,7 @@ struct world {
   }
   void request(const char* name) {
     env_message m{};
-    m[0] = env_msg_print;
+    m[0] = msg_print_file;
     m[6] = 1;
     core->post_message(sender, m, name);
   }

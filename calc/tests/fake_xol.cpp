@@ -1,6 +1,6 @@
 #include "calc/tests/fake_xol.h"
 
-#include "platform/far.h"
+#include "platform/abi/far.h"
 #include "platform/interrupts.h"
 #include "platform/xol.h"
 

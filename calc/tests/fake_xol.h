@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/records.h"
+#include "platform/abi/records.h"
 
 struct fake_call {
   int16_t op;

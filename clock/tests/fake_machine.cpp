@@ -5,7 +5,7 @@
 
 #include "host/clock/clock.h"
 #include "host/dos/dos_host.h"
-#include "platform/far.h"
+#include "platform/abi/far.h"
 #include "platform/interrupts.h"
 #include "platform/xol.h"
 #include "shell/shell.h"

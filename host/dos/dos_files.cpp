@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "host/dos/dos_host.h"
-#include "platform/far.h"
+#include "platform/abi/far.h"
 
 namespace {
 

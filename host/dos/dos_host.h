@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "host/clock/clock.h"
-#include "platform/interrupts.h"
+#include "platform/abi/vectors.h"
 
 // DOS error codes, as AX carries them with the carry set.
 constexpr uint16_t dos_invalid_function = 1;

@@ -18,10 +18,10 @@
 #include "host/clock/clock.h"
 #include "host/ipc/ipc_dir.h"
 #include "host/ipc/ipc_protocol.h"
+#include "platform/abi/messages.h"
 
 namespace {
 
-constexpr int16_t msg_print_reply = 101;
 // Answers not yet taken by the peer: past this, its requests are neither read nor handled
 // until it reads, so a peer that sends and never reads cannot make the server keep them all.
 constexpr size_t max_unsent = 16 * ipc_max_line;

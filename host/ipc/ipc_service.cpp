@@ -22,7 +22,7 @@ void ipc_env_xol::unregister_app(int16_t id) { core_.unregister_app(id); }
 bool ipc_env_xol::post_print(int16_t from, const std::string& dos_name, uint16_t copies,
                              int16_t delete_after) {
   env_message m{};
-  m[0] = env_msg_print;
+  m[0] = msg_print_file;
   m[6] = static_cast<int16_t>(copies);
   m[7] = delete_after;
   return core_.post_message(from, m, dos_name);

@@ -11,28 +11,26 @@ namespace {
 
 printer_port* installed = nullptr;
 
-constexpr uint8_t status_ready = 0x90;
-constexpr uint8_t bit_not_busy = 0x80;
-constexpr uint8_t bit_time_out = 0x01;
-constexpr uint8_t status_absent = 0x01;  // a printer that is not there: time-out, nothing set
+constexpr uint8_t status_absent =
+    prn_timeout;  // a printer that is not there: time-out, nothing set
 
 uint8_t status_for(printer_line line, bool full) {
-  uint8_t st = status_ready;
+  uint8_t st = prn_ready;
   switch (line) {
     case printer_line::ready:
     case printer_line::timeout:  // shows on function 00h only
       break;
     case printer_line::busy:
-      st = 0x10;
+      st = prn_selected;
       break;
     case printer_line::not_selected:
-      st = 0x80;
+      st = prn_not_busy;
       break;
     case printer_line::failed:
-      st = 0x88;  // off line, I/O error
+      st = prn_not_busy | prn_io_error;  // off line, I/O error
       break;
   }
-  if (full) st &= static_cast<uint8_t>(~bit_not_busy);
+  if (full) st &= static_cast<uint8_t>(~prn_not_busy);
   return st;
 }
 
@@ -111,7 +109,7 @@ uint8_t printer_port::print_asking(uint8_t c) {
   printer_line line = device_line(t);
   bool was_full = full();
   if (line != printer_line::ready || was_full) {
-    return static_cast<uint8_t>(status_for(line, was_full) | bit_time_out);
+    return static_cast<uint8_t>(status_for(line, was_full) | prn_timeout);
   }
   return take(c, t);
 }
@@ -122,7 +120,7 @@ uint8_t printer_port::take(uint8_t c, uint64_t t) {
   if (++tail_at_ == capacity_) tail_at_ = 0;
   tail_.store(t + 1, std::memory_order_release);
   if (c == 0x0C || full()) return deliver_taken();
-  return status_ready;
+  return prn_ready;
 }
 
 uint8_t printer_port::deliver_taken() {
@@ -140,7 +138,7 @@ uint8_t printer_port::status() {
   }
   ready_for_ = t;
   ready_changes_ = device_->line_changes();
-  return status_ready;
+  return prn_ready;
 }
 
 uint8_t printer_port::status_when_full() {

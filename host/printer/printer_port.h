@@ -20,7 +20,8 @@
 
 #include "host/clock/clock.h"
 #include "host/printer/printer_device.h"
-#include "platform/interrupts.h"
+#include "platform/abi/printer.h"
+#include "platform/abi/registers.h"
 
 class printer_port {
  public:

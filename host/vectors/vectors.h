@@ -1,7 +1,7 @@
 // Fills the machine's interrupt vectors with the host's services before the accessory starts.
 #pragma once
 
-#include "platform/interrupts.h"
+#include "platform/abi/vectors.h"
 
 struct host_vectors {
   int_handler xol = nullptr;      // 0xEF, the window environment

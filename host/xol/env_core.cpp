@@ -9,8 +9,7 @@ env_core::env_core(host_clock& clock, env_config config)
       config_(config),
       screen_(config.width, config.height, config.planes) {
   apps_[env_desktop_app] = {"desktop", [this](const env_message& m) {
-                              if (m[0] == env_msg_print_reply && print_awaiting_ > 0)
-                                print_awaiting_--;
+                              if (m[0] == msg_print_reply && print_awaiting_ > 0) print_awaiting_--;
                             }};
   apps_[env_accessory_app] = {"accessory", nullptr};
   draw_desktop({desk_area()});

@@ -35,8 +35,9 @@
 #include "host/xol/env_geometry.h"
 #include "host/xol/env_input.h"
 #include "host/xol/env_screen.h"
-#include "platform/interrupts.h"
-#include "shell/records.h"
+#include "platform/abi/messages.h"
+#include "platform/abi/records.h"
+#include "platform/abi/vectors.h"
 
 // How an event wait with a timer of 0 treats the front end while the accessory spins (it
 // prints a few bytes a pass): input is looked for only every poll_passes passes and, on a
@@ -80,16 +81,6 @@ constexpr int env_menu_bar_h = 20;
 constexpr int env_title_h = 20;  // a window's title bar, its top border included
 // A window of this kind has a title bar when it has a title, a close box or can be moved.
 bool env_has_title_bar(int16_t kind);
-
-// Messages.
-constexpr int16_t env_msg_redraw = 20;
-constexpr int16_t env_msg_topped = 21;
-constexpr int16_t env_msg_closed = 22;
-constexpr int16_t env_msg_moved = 28;
-constexpr int16_t env_msg_acc_open = 40;
-constexpr int16_t env_msg_acc_close = 41;
-constexpr int16_t env_msg_print = 100;
-constexpr int16_t env_msg_print_reply = 101;
 
 using env_app_receiver = std::function<void(const env_message&)>;
 

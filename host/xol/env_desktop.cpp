@@ -5,7 +5,7 @@
 #include "host/xol/env_core.h"
 #include "host/xol/env_font.h"
 #include "host/xol/env_text.h"
-#include "platform/xol.h"
+#include "platform/abi/trap.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "host/xol/env_geometry.h"
 #include "host/xol/env_screen.h"
-#include "shell/records.h"
+#include "platform/abi/records.h"
 
 struct env_dialog_object;
 

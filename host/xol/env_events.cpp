@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "host/xol/env_core.h"
-#include "platform/far.h"
-#include "platform/xol.h"
+#include "platform/abi/far.h"
+#include "platform/abi/trap.h"
 
 namespace {
 
@@ -181,9 +181,9 @@ void env_core::desktop_press(const env_input& ev) {
     window& w = windows_[h];
     if (!w.outer.contains(ev.x, ev.y)) continue;
     int16_t hw = static_cast<int16_t>(h);
-    if (h != top_window()) return queue_message(w.owner, {env_msg_topped, 0, 0, hw, 0, 0, 0, 0});
+    if (h != top_window()) return queue_message(w.owner, {msg_topped, 0, 0, hw, 0, 0, 0, 0});
     if (close_box_rect(h).contains(ev.x, ev.y)) {
-      return queue_message(w.owner, {env_msg_closed, 0, 0, hw, 0, 0, 0, 0});
+      return queue_message(w.owner, {msg_closed, 0, 0, hw, 0, 0, 0, 0});
     }
     if (title_bar_rect(h).contains(ev.x, ev.y)) {
       if (w.kind & xol_kind_move) drag_window(h);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/abi/messages.h"
+
 enum class env_input_kind : uint8_t { key, move, button_down, button_up, quit };
 
 struct env_input {
@@ -15,7 +17,7 @@ struct env_input {
   uint16_t shift = 0;  // shift state bits (1 right shift, 2 left shift, 4 control, 8 alternate)
 };
 
-using env_message = std::array<int16_t, 8>;
+using env_message = std::array<int16_t, msg_words>;
 
 // A message waiting for the accessory; payload, when there is one, is handed over through a
 // far segment (words 4 and 5) when the message is delivered.

@@ -131,7 +131,7 @@ void env_core::menu_action(int menu, int entry) {
   if (menu == 0) {
     if (entry < 0 || entry >= static_cast<int>(desk_.size())) return;
     const desk_entry& d = desk_[entry];
-    queue_message(d.owner, {env_msg_acc_open, env_desktop_app, 0, 0, d.id, 0, 0, 0});
+    queue_message(d.owner, {msg_desk_entry, env_desktop_app, 0, 0, d.id, 0, 0, 0});
     return;
   }
   switch (entry) {
@@ -158,7 +158,7 @@ void env_core::close_accessories() {
   }
   for (const desk_entry& d : desk_) {
     if (d.owner != env_accessory_app) continue;
-    queue_message(d.owner, {env_msg_acc_close, env_desktop_app, 0, 0, d.id, 0, 0, 0});
+    queue_message(d.owner, {msg_accessories_gone, env_desktop_app, 0, 0, d.id, 0, 0, 0});
   }
 }
 
@@ -168,7 +168,7 @@ void env_core::print_file() {
   std::string name;
   if (!pick_file(print_mask_, name, 67, 13) || name.empty()) return;
   std::string path = print_mask_.substr(0, print_mask_.find_last_of("\\:") + 1) + name;
-  if (post_message(env_desktop_app, {env_msg_print, env_desktop_app, 0, 0, 0, 0, 1, 0}, path)) {
+  if (post_message(env_desktop_app, {msg_print_file, env_desktop_app, 0, 0, 0, 0, 1, 0}, path)) {
     print_awaiting_++;
   }
 }

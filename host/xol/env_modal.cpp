@@ -7,7 +7,7 @@
 
 #include "host/xol/env_core.h"
 #include "host/xol/env_render.h"
-#include "platform/xol.h"
+#include "platform/abi/records.h"
 
 void env_core::run_modal(env_modal& m) {
   modal_depth_++;
@@ -171,7 +171,7 @@ class env_drag_modal : public env_modal {
     done = true;
     if (cur_ != start_) {
       const env_core::window& w = core.windows_[handle_];
-      core.queue_message(w.owner, {env_msg_moved, 0, 0, static_cast<int16_t>(handle_),
+      core.queue_message(w.owner, {msg_moved, 0, 0, static_cast<int16_t>(handle_),
                                    static_cast<int16_t>(cur_.x), static_cast<int16_t>(cur_.y),
                                    static_cast<int16_t>(cur_.w), static_cast<int16_t>(cur_.h)});
     }

@@ -6,7 +6,7 @@
 #include "host/xol/env_render.h"
 #include "host/xol/env_text.h"
 #include "host/xol/env_tree.h"
-#include "platform/xol.h"
+#include "platform/abi/trap.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "host/xol/env_core.h"
 #include "host/xol/env_render.h"
-#include "platform/far.h"
-#include "platform/xol.h"
+#include "platform/abi/far.h"
+#include "platform/abi/trap.h"
 
 env_core* env_core::installed_ = nullptr;
 
@@ -20,7 +20,7 @@ void env_trap(cpu_regs& regs) {
 }
 
 void env_core::trap(cpu_regs& regs) {
-  if (regs.cx != 200) return;
+  if (regs.cx != xol_trap_number) return;
   uint32_t readable = 0;
   auto* pb = static_cast<param_block*>(far_resolve(regs.es, regs.bx, &readable));
   if (pb == nullptr || readable < sizeof(param_block) || pb->control == nullptr) return;

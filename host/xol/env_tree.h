@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "shell/records.h"
+#include "platform/abi/records.h"
 
 constexpr int env_tree_max = 256;
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "host/xol/env_core.h"
-#include "platform/xol.h"
+#include "platform/abi/trap.h"
 
 bool env_has_title_bar(int16_t kind) {
   return (kind & (xol_kind_title | xol_kind_close | xol_kind_move)) != 0;
@@ -63,7 +63,7 @@ void env_core::restack(int changed, const env_region& damage, bool changed_whole
         (h == changed && changed_whole) ? w.visible : env_region_minus(w.visible, old[h]);
     for (const env_rect& r : exposed) {
       screen_.fill(r, screen_.white(), r);
-      queue_message(w.owner, {env_msg_redraw, env_desktop_app, 0, static_cast<int16_t>(h),
+      queue_message(w.owner, {msg_redraw, env_desktop_app, 0, static_cast<int16_t>(h),
                               static_cast<int16_t>(r.x), static_cast<int16_t>(r.y),
                               static_cast<int16_t>(r.w), static_cast<int16_t>(r.h)});
     }

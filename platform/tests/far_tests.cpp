@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/far.h"
+#include "platform/abi/far.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/far.h"
+#include "platform/abi/far.h"
 #include "platform/os.h"
 
 namespace {

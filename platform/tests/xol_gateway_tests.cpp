@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/far.h"
+#include "platform/abi/far.h"
 #include "platform/interrupts.h"
 #include "platform/xol.h"
 

@@ -2,7 +2,7 @@
 
 #include "calc/calc.h"
 #include "clock/clock.h"
-#include "platform/far.h"
+#include "platform/abi/far.h"
 #include "platform/interrupts.h"
 #include "platform/xol.h"
 #include "shell/tests/fakes.h"

@@ -12,7 +12,7 @@
 #include "host/dos/dos_host.h"
 #include "host/vectors/vectors.h"
 #include "host/xol/env_core.h"
-#include "platform/far.h"
+#include "platform/abi/far.h"
 #include "platform/xol.h"
 #include "shell/shell.h"
 #include "spooler/spooler.h"

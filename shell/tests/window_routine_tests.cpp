@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "calc/calc.h"
-#include "platform/far.h"
+#include "platform/abi/far.h"
 #include "platform/interrupts.h"
 #include "platform/xol.h"
 #include "shell/shell.h"

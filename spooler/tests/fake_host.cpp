@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/far.h"
+#include "platform/abi/far.h"
 #include "platform/interrupts.h"
 #include "platform/os.h"
 #include "platform/xol.h"

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/records.h"
+#include "platform/abi/records.h"
 
 namespace fake {
 

@@ -14,7 +14,7 @@
 
 #include "host/clock/clock.h"
 #include "host/dos/dos_host.h"
-#include "platform/far.h"
+#include "platform/abi/far.h"
 
 namespace dos_test {
 

@@ -11,7 +11,7 @@
 
 #include "host/clock/clock.h"
 #include "host/dos/dos_host.h"
-#include "platform/far.h"
+#include "platform/abi/far.h"
 #include "platform/os.h"
 
 namespace {

@@ -235,7 +235,7 @@ headless_frontend::step headless_frontend::execute(const script_command& cmd) {
       }
       return step::next;
     case script_op::print: {
-      env_message m{env_msg_print,
+      env_message m{msg_print_file,
                     app_id_,
                     0,
                     0,

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/ui/headless/script.h"
-#include "shell/records.h"
+#include "platform/abi/records.h"
 
 struct headless_tool {
   xol_object* tree = nullptr;  // the tool's object tree, root first

@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "host/xol/tests/env_fixture.h"
-#include "platform/far.h"
+#include "platform/abi/far.h"
 
 namespace {
 
@@ -61,10 +61,10 @@ TEST_F(Events, ClicksOnFramesAndOtherWindowsAreTheEnvironments) {
     int16_t type, handle;
   };
   const target targets[] = {
-      {"work area of the lower window", {110, 110}, env_msg_topped, a},
-      {"close box of the lower window", core->close_box_point(a), env_msg_topped, a},
-      {"title of the lower window", {150, outer_area(a).y + 5}, env_msg_topped, a},
-      {"close box of the top window", core->close_box_point(b), env_msg_closed, b},
+      {"work area of the lower window", {110, 110}, msg_topped, a},
+      {"close box of the lower window", core->close_box_point(a), msg_topped, a},
+      {"title of the lower window", {150, outer_area(a).y + 5}, msg_topped, a},
+      {"close box of the top window", core->close_box_point(b), msg_closed, b},
       {"the desktop", {600, 380}, 0, 0},
       {"the frame of the top window", {outer_area(b).x, 200}, 0, 0},
   };
@@ -93,7 +93,7 @@ TEST_F(Events, DraggingATitleBarSendsTheNewOuterRectangle) {
   env_rect outer = outer_area(h);
   env_point p = core->title_point(h);
   core->feed_drag(p.x, p.y, p.x + 40, p.y + 30);
-  std::vector<env_message> moved = of_type(messages(), env_msg_moved);
+  std::vector<env_message> moved = of_type(messages(), msg_moved);
   ASSERT_EQ(moved.size(), 1u);
   EXPECT_EQ(moved[0][3], h);
   EXPECT_EQ((env_rect{moved[0][4], moved[0][5], moved[0][6], moved[0][7]}),
@@ -106,7 +106,7 @@ TEST_F(Events, ADragStaysBelowTheMenuBar) {
   messages();
   env_point p = core->title_point(h);
   core->feed_drag(p.x, p.y, p.x, 0);
-  std::vector<env_message> moved = of_type(messages(), env_msg_moved);
+  std::vector<env_message> moved = of_type(messages(), msg_moved);
   ASSERT_EQ(moved.size(), 1u);
   EXPECT_EQ(moved[0][5], env_menu_bar_h);
 }

@@ -4,7 +4,7 @@
 
 #include "host/xol/tests/env_fixture.h"
 #include "host/xol/tests/fake_files.h"
-#include "platform/far.h"
+#include "platform/abi/far.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST_F(Menus, ChoosingADeskEntrySendsItsMenuId) {
   EXPECT_TRUE(core->choose_menu("Clock"));
   std::vector<env_message> ms = messages();
   ASSERT_EQ(ms.size(), 1u);
-  EXPECT_EQ(ms[0][0], env_msg_acc_open);
+  EXPECT_EQ(ms[0][0], msg_desk_entry);
   EXPECT_EQ(ms[0][4], clock_id);
   EXPECT_TRUE(core->choose_menu("   Calculator "));
   EXPECT_EQ(messages().at(0)[4], calc);
@@ -70,7 +70,7 @@ TEST_F(Menus, CloseAccessoriesRemovesTheWindowsThenSends41ForEachEntry) {
   EXPECT_EQ(xol_win_get(a, xol_wf_work, &x, &y, &w, &h), 0);
   EXPECT_EQ(xol_win_get(b, xol_wf_work, &x, &y, &w, &h), 0);
   ASSERT_EQ(ms.size(), 2u);
-  EXPECT_EQ(ms[0][0], env_msg_acc_close);
+  EXPECT_EQ(ms[0][0], msg_accessories_gone);
   EXPECT_EQ(ms[0][4], calc);
   EXPECT_EQ(ms[1][4], clock_id);
 }
@@ -96,7 +96,7 @@ TEST_F(Menus, PrintFileSendsMessage100FromTheDesktopAndAwaitsTheReply) {
   }};
   event_result r = wait_event(0x33, 0);
   ASSERT_TRUE(r.events & xol_ev_message);
-  EXPECT_EQ(r.message[0], env_msg_print);
+  EXPECT_EQ(r.message[0], msg_print_file);
   EXPECT_EQ(r.message[1], env_desktop_app);
   EXPECT_EQ(r.message[3], 11);
   EXPECT_EQ(r.message[6], 1);
@@ -107,7 +107,7 @@ TEST_F(Menus, PrintFileSendsMessage100FromTheDesktopAndAwaitsTheReply) {
   ASSERT_NE(name, nullptr);
   EXPECT_STREQ(name, "C:\\MEMO.TXT");
   EXPECT_EQ(core->print_requests_awaiting(), 1);
-  int16_t reply[8] = {env_msg_print_reply, ap, 0, 0, 0, 0, 0, 0};
+  int16_t reply[8] = {msg_print_reply, ap, 0, 0, 0, 0, 0, 0};
   xol_send(r.message[1], 16, reply);
   EXPECT_EQ(core->print_requests_awaiting(), 0);
   EXPECT_TRUE(core->dialog_objects().empty());

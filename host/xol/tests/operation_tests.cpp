@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "host/xol/tests/env_fixture.h"
-#include "platform/far.h"
+#include "platform/abi/far.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST_F(Operations, TheWholeLifeOfAWindow) {
   EXPECT_EQ(work_area(h), (env_rect{240, 96, 152, 208}));
   EXPECT_EQ(outer_area(h), (env_rect{ox, oy, ow, oh}));
   EXPECT_EQ(core->windows().at(0).title, " Calculator ");
-  EXPECT_FALSE(of_type(messages(), env_msg_redraw).empty());
+  EXPECT_FALSE(of_type(messages(), msg_redraw).empty());
   EXPECT_EQ(xol_win_set(h, xol_wf_outer, 32, 40, ow, oh), 1);
   EXPECT_EQ(outer_area(h).x, 32);
   EXPECT_EQ(xol_win_set(h, xol_wf_top, 0, 0, 0, 0), 1);

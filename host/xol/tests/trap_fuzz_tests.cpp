@@ -9,7 +9,7 @@
 
 #include "host/xol/tests/env_fixture.h"
 #include "host/xol/tests/fake_files.h"
-#include "platform/far.h"
+#include "platform/abi/far.h"
 #include "platform/interrupts.h"
 
 namespace {

@@ -25,7 +25,7 @@ TEST_F(Windows, HandlesRunOutAtTheLimitAndComeBackWhenDeleted) {
 
 TEST_F(Windows, OpeningSendsRedrawsCoveringTheWholeWorkArea) {
   int16_t h = open_window(100, 100, 200, 120);
-  std::vector<env_message> redraws = of_type(messages(), env_msg_redraw);
+  std::vector<env_message> redraws = of_type(messages(), msg_redraw);
   ASSERT_FALSE(redraws.empty());
   long area = 0;
   for (const env_message& m : redraws) {
@@ -81,7 +81,7 @@ TEST_F(Windows, ToppingRedrawsOnlyWhatWasCovered) {
   int16_t top, owner, z1, z2;
   xol_win_get(0, xol_wf_top, &top, &owner, &z1, &z2);
   EXPECT_EQ(top, a);
-  std::vector<env_message> redraws = of_type(messages(), env_msg_redraw);
+  std::vector<env_message> redraws = of_type(messages(), msg_redraw);
   ASSERT_FALSE(redraws.empty());
   long area = 0;
   for (const env_message& m : redraws) {
@@ -100,7 +100,7 @@ TEST_F(Windows, MovingRedrawsTheWindowAndWhatItUncovered) {
   env_region was_hidden = env_region_clip({old_b}, work_area(a));
   xol_win_set(b, xol_wf_outer, 400, 200, old_b.w, old_b.h);
   EXPECT_EQ(outer_area(b), (env_rect{400, 200, old_b.w, old_b.h}));
-  std::vector<env_message> redraws = of_type(messages(), env_msg_redraw);
+  std::vector<env_message> redraws = of_type(messages(), msg_redraw);
   long area_a = 0, area_b = 0;
   for (const env_message& m : redraws)
     (m[3] == a ? area_a : area_b) += static_cast<long>(m[6]) * m[7];
@@ -116,7 +116,7 @@ TEST_F(Windows, ClosingRedrawsWhatWasBelowAndTheDesktop) {
   env_rect ob = outer_area(b);
   env_region was_hidden = env_region_clip({ob}, work_area(a));
   EXPECT_EQ(xol_win_close(b), 1);
-  std::vector<env_message> redraws = of_type(messages(), env_msg_redraw);
+  std::vector<env_message> redraws = of_type(messages(), msg_redraw);
   long area = 0;
   for (const env_message& m : redraws) {
     EXPECT_EQ(m[3], a);

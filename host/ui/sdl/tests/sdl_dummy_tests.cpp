@@ -298,7 +298,7 @@ TEST_F(SdlDummy, WorkPostedFromAnotherThreadEndsAWaitWithoutDeadline) {
   std::thread other([this] {
     usleep(20000);
     core->post([](env_core& c) {
-      c.post_message(env_desktop_app, {env_msg_print, 0, 0, 0, 0, 0, 1, 0}, "C:\\A.TXT");
+      c.post_message(env_desktop_app, {msg_print_file, 0, 0, 0, 0, 0, 1, 0}, "C:\\A.TXT");
     });
   });
   // No timer: without the wake-up this would wait for ever (and the alarm end the test).
@@ -308,7 +308,7 @@ TEST_F(SdlDummy, WorkPostedFromAnotherThreadEndsAWaitWithoutDeadline) {
                                    &shift, &key, &clicks);
   other.join();
   EXPECT_EQ(events, xol_ev_message);
-  EXPECT_EQ(buf[0], env_msg_print);
+  EXPECT_EQ(buf[0], msg_print_file);
 }
 
 TEST_F(SdlDummy, PointerFormsArrowBusyAndHidden) {

@@ -1,4 +1,5 @@
-// The records of an object tree, as the accessory and the window environment both read them.
+// The records of an object tree, as the accessory and the window environment both read them:
+// xol_object, text_info, and the codes of their type, flags, state, look and colour words.
 //
 // A tree is an array of xol_object, the root at index 0, linked by object indices. A spec is
 // a look word or a far address; in this flat build a far address is a native pointer, so a

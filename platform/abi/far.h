@@ -6,7 +6,9 @@
 // block of memory and its length. Resolving a segment and offset gives the pointer and the
 // number of bytes that may be read there, so nobody reads past what was handed over.
 //
-// Only the one thread that runs the accessory uses the table.
+// Each half maps what it hands over (the accessory its parameter block and the buffers of OS
+// calls, the window environment message 100's name) and resolves what it is handed. Only the
+// one thread that runs the accessory uses the table.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +21,26 @@ struct far_segment {
 constexpr int far_segment_count = 64;
 
 // Entry 0 is never used: segment 0 stands for "no address".
-extern far_segment far_segments[far_segment_count];
+inline far_segment far_segments[far_segment_count];
 
 // A free segment for [base, base + size), or 0 when the table is full.
-uint16_t far_map(void* base, uint32_t size);
-void far_unmap(uint16_t segment);
+inline uint16_t far_map(void* base, uint32_t size) {
+  if (base == nullptr) return 0;
+  for (int s = 1; s < far_segment_count; s++) {
+    if (far_segments[s].base == nullptr) {
+      far_segments[s].base = base;
+      far_segments[s].size = size;
+      return static_cast<uint16_t>(s);
+    }
+  }
+  return 0;
+}
+
+inline void far_unmap(uint16_t segment) {
+  if (segment == 0 || segment >= far_segment_count) return;
+  far_segments[segment].base = nullptr;
+  far_segments[segment].size = 0;
+}
 
 // The pointer for segment:offset and the bytes readable from there; null (and 0 bytes) for a
 // segment that is not mapped or an offset past its end. Inline: the window environment's trap
