@@ -16,7 +16,7 @@ build_packages=(
 test_packages=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth xdotool x11-utils tmux
-  cups cups-client
+  cups cups-client cups-filters poppler-utils
 )
 
 want=("${build_packages[@]}")

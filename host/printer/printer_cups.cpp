@@ -141,6 +141,20 @@ bool printer_cups_check_queue(const std::string& queue, std::string* error) {
   return slash == std::string::npos || check_name_part(queue.substr(slash + 1), "instance", error);
 }
 
+bool printer_parse_format(const std::string& word, printer_format* format, std::string* error) {
+  if (word == "auto") {
+    *format = printer_format::automatic;
+  } else if (word == "text") {
+    *format = printer_format::text;
+  } else if (word == "raw") {
+    *format = printer_format::raw;
+  } else {
+    *error = "--printer-format takes auto, text or raw, not '" + word + "'";
+    return false;
+  }
+  return true;
+}
+
 bool printer_parse_idle(const std::string& seconds, int64_t* idle_us, std::string* error) {
   auto refuse = [&] {
     *error = "--printer-idle takes seconds, more than 0 and at most 3600 (as in 5 or 0.5), not '" +
@@ -207,6 +221,18 @@ std::unique_ptr<printer_cups_device> printer_cups_device::open(
   std::unique_ptr<printer_cups_device> device(new printer_cups_device(shared, settings));
   device->thread_ = std::thread(cups_thread_main, shared, settings, target, state);
   return device;
+}
+
+bool printer_cups_device::default_reachable(const std::string& server, int timeout_ms,
+                                            std::string* name) {
+  cups_target target;
+  target.is_default = true;
+  target.server = server.empty() ? std::string(cupsServer()) : server;
+  std::string reason;
+  cups_queue_state state = cups_probe_once(target, timeout_ms, &reason);
+  if (state == cups_queue_state::missing || state == cups_queue_state::unreachable) return false;
+  *name = target.name;
+  return true;
 }
 
 printer_cups_device::printer_cups_device(std::shared_ptr<printer_cups_shared> shared,

@@ -1,11 +1,19 @@
-// Printer 0 on a CUPS queue: what the spooler prints goes to the queue as raw jobs.
+// Printer 0 on a CUPS queue: what the spooler prints goes to the queue as jobs.
 //
 // A job is one burst of printing, as a captured printer port makes it: it begins with the
-// first byte after the printer has been idle, its bytes go to the server as they come (one
-// raw document, streamed), and it ends once the printer has had nothing for the idle time,
-// sooner when the last byte was a form feed (a page is done), and at exit. So one file's
-// copies and its closing form feed make one job, and so does a queue of files printed back
-// to back.
+// first byte after the printer has been idle and ends once the printer has had nothing for
+// the idle time, sooner when the last byte was a form feed (a page is done), and at exit. So
+// one file's copies and its closing form feed make one job, and so does a queue of files
+// printed back to back.
+//
+// A burst of text (printable characters, tab, CR, LF, FF, backspace) goes as a text document,
+// which CUPS turns into what the queue's printer takes (a PDF printer gets pages); any other
+// burst, a file with printer codes in it, goes as a raw document that CUPS hands to the
+// printer untouched. Which it is shows only at the burst's end or at its first byte that is
+// not text, so a burst of text is gathered until then and a raw one streams from there. A
+// queue that cannot convert text (one that passes bytes through) gets raw documents only, so
+// it receives exactly the bytes printer 0 took. --printer-format text or raw decides for
+// every burst, whatever its bytes.
 //
 // The event loop never waits for the server. A thread of the device does all the talking;
 // the printer side only copies bytes into a bounded ring and reads the state the thread
@@ -32,10 +40,27 @@ constexpr int64_t printer_cups_default_idle_us = 5 * 1000 * 1000;
 // After a form feed the job ends after this much idle time, or the idle time if shorter.
 constexpr int64_t printer_cups_form_feed_idle_us = 1000 * 1000;
 
+// How a burst goes to the server.
+enum class printer_format {
+  automatic,  // text when its bytes are, and the queue converts text; else raw
+  text,       // a text document (text/plain)
+  raw,        // a raw document (application/vnd.cups-raw)
+};
+
+// "--printer-format auto|text|raw". False with the reason.
+bool printer_parse_format(const std::string& word, printer_format* format, std::string* error);
+
+// Whether a byte belongs in a text document: printable characters (the code page's upper
+// half too), tab, CR, LF, FF and backspace.
+constexpr bool printer_is_text_byte(uint8_t c) {
+  return (c >= 0x20 && c != 0x7F) || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\b';
+}
+
 struct printer_cups_settings {
   std::string queue;   // "NAME" or "NAME/INSTANCE"; empty: the default destination
   std::string server;  // empty: libcups's own choice (CUPS_SERVER, client.conf, the local one)
   int64_t idle_us = printer_cups_default_idle_us;
+  printer_format format = printer_format::automatic;
   size_t ring_bytes = 64 * 1024;
   // The thread asks the server for the queue's state this often, and waits this long after a
   // failure before it tries again.
@@ -84,6 +109,10 @@ class printer_cups_device final : public printer_device {
 
   // Jobs the server has taken whole; for tests.
   uint64_t jobs_done() const;
+
+  // Whether the server has a default destination and answers, asked with a connection of
+  // its own that waits timeout_ms at most; its name in *name.
+  static bool default_reachable(const std::string& server, int timeout_ms, std::string* name);
 
  private:
   printer_cups_device(std::shared_ptr<printer_cups_shared> shared, printer_cups_settings settings);

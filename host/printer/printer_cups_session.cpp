@@ -2,10 +2,12 @@
 //
 // How a job goes:
 //   no job   bytes wait in the ring (or, after a failure, in the kept copy)
-//   open     a connection, Create-Job, and Send-Document as one raw document whose data
-//            follows in chunks; the kept copy of a failed job goes first
+//   gather   a burst that may be text: its bytes move from the ring into the kept copy until
+//            the burst ends (text) or a byte that is not text comes (raw); no job yet
+//   open     a connection, Create-Job, and Send-Document as one document, text or raw, whose
+//            data follows in chunks; the kept copy goes first
 //   sending  each chunk is taken from the ring into the kept copy, then written; the ring
-//            only ever holds what has not been sent
+//            only ever holds what has not been taken
 //   ended    once everything up to the next end is sent (or the job reached its limit), the
 //            document is closed; when the server answers OK it has the whole job, the kept
 //            copy is dropped and the job counts as done
@@ -139,6 +141,10 @@ class cups_session {
   bool open_job();
   bool send(const uint8_t* data, size_t size);
   void take_and_send();
+  void take(uint64_t end_at);
+  bool may_open(uint64_t end_at);
+  bool queue_converts_text(http_t* http, cups_dinfo_t* info);
+  const char* format_for_job(bool converts_text) const;
   uint64_t next_end(uint64_t tail);
   void end_job();
   void fail_job(const std::string& message);
@@ -162,6 +168,9 @@ class cups_session {
   uint64_t head_ = 0;           // bytes taken from the ring: kept_ ends here
   uint64_t job_start_ = 0;      // and begins here
   std::vector<uint8_t> kept_;   // the bytes of the job being sent, until the server has it
+  size_t sent_ = 0;             // the bytes of kept_ the open job has been sent
+  bool kept_is_text_ = true;    // every byte of kept_ is text
+  int converts_text_ = -1;      // whether the queue converts text: 1, 0, or -1 not asked yet
   std::vector<int> to_cancel_;  // failed jobs the server may still hold
   bool lost_ = false;           // the last try failed while bytes were waiting
   std::string last_report_;
@@ -200,8 +209,7 @@ void cups_session::run() {
     if (can_print()) {
       uint64_t head_before = head_, jobs_before = s_->jobs_done.load(std::memory_order_relaxed);
       bool open_before = job_open_;
-      if (!job_open_) open_job();
-      if (job_open_) take_and_send();
+      take_and_send();
       progressed = head_ != head_before || job_open_ != open_before ||
                    s_->jobs_done.load(std::memory_order_relaxed) != jobs_before;
     }
@@ -263,16 +271,15 @@ bool cups_session::open_job() {
     fail_job(cupsLastErrorString());
     return false;
   }
-  http_status_t started = cupsStartDestDocument(job_http_, dest_, info_, job_id_, "printer 0",
-                                                CUPS_FORMAT_RAW, 0, nullptr, 1);
+  const char* format = format_for_job(queue_converts_text(job_http_, info_));
+  http_status_t started =
+      cupsStartDestDocument(job_http_, dest_, info_, job_id_, "printer 0", format, 0, nullptr, 1);
   if (started != HTTP_STATUS_CONTINUE) {
     fail_job(cupsLastErrorString());
     return false;
   }
   job_open_ = true;
-  for (size_t at = 0; at < kept_.size(); at += chunk_bytes) {
-    if (!send(kept_.data() + at, std::min(chunk_bytes, kept_.size() - at))) return false;
-  }
+  sent_ = 0;
   if (lost_) {
     report("the CUPS queue " + target_.name + " prints again");
     lost_ = false;
@@ -280,6 +287,26 @@ bool cups_session::open_job() {
     publish();
   }
   return true;
+}
+
+// Whether the queue turns a text document into what its printer takes. A queue that only
+// passes bytes through lists no text among the formats it supports; a raw queue lists every
+// format and hands any document on untouched.
+bool cups_session::queue_converts_text(http_t* http, cups_dinfo_t* info) {
+  converts_text_ = cupsCheckDestSupported(http, dest_, info, "document-format", CUPS_FORMAT_TEXT);
+  return converts_text_ == 1;
+}
+
+const char* cups_session::format_for_job(bool converts_text) const {
+  switch (settings_.format) {
+    case printer_format::text:
+      return CUPS_FORMAT_TEXT;
+    case printer_format::raw:
+      return CUPS_FORMAT_RAW;
+    case printer_format::automatic:
+      break;
+  }
+  return converts_text && kept_is_text_ ? CUPS_FORMAT_TEXT : CUPS_FORMAT_RAW;
 }
 
 bool cups_session::send(const uint8_t* data, size_t size) {
@@ -292,24 +319,56 @@ bool cups_session::send(const uint8_t* data, size_t size) {
 }
 
 void cups_session::take_and_send() {
-  uint64_t tail = s_->tail.load(std::memory_order_acquire);
-  uint64_t end_at = next_end(tail);
-  uint64_t limit = std::min(end_at, tail);
-  size_t room = settings_.job_limit_bytes - std::min(settings_.job_limit_bytes, kept_.size());
-  size_t n = static_cast<size_t>(std::min<uint64_t>({limit - head_, room, chunk_bytes}));
-  if (n > 0) {
-    size_t size = s_->ring.size();
-    size_t start = static_cast<size_t>(head_ % size);
-    size_t first = std::min(n, size - start);
-    size_t kept_before = kept_.size();
-    kept_.insert(kept_.end(), s_->ring.begin() + start, s_->ring.begin() + start + first);
-    kept_.insert(kept_.end(), s_->ring.begin(), s_->ring.begin() + (n - first));
-    head_ += n;
-    s_->head.store(head_, std::memory_order_release);  // the bytes are safe in kept_
-    if (!send(kept_.data() + kept_before, n)) return;
+  uint64_t end_at = next_end(s_->tail.load(std::memory_order_acquire));
+  take(end_at);
+  if (!job_open_) {
+    if (!may_open(end_at) || !open_job()) return;
+  }
+  while (sent_ < kept_.size()) {
+    size_t n = std::min(chunk_bytes, kept_.size() - sent_);
+    if (!send(kept_.data() + sent_, n)) return;
+    sent_ += n;
   }
   bool at_end = end_at == head_ && !kept_.empty();
   if (at_end || kept_.size() >= settings_.job_limit_bytes) end_job();
+}
+
+// Moves a chunk from the ring into the kept copy, as far as the job's end or its limit.
+void cups_session::take(uint64_t end_at) {
+  uint64_t limit = std::min(end_at, s_->tail.load(std::memory_order_acquire));
+  size_t room = settings_.job_limit_bytes - std::min(settings_.job_limit_bytes, kept_.size());
+  size_t n = static_cast<size_t>(std::min<uint64_t>({limit - head_, room, chunk_bytes}));
+  if (n == 0) return;
+  if (kept_.empty()) kept_is_text_ = true;
+  size_t size = s_->ring.size();
+  size_t start = static_cast<size_t>(head_ % size);
+  size_t first = std::min(n, size - start);
+  size_t kept_before = kept_.size();
+  kept_.insert(kept_.end(), s_->ring.begin() + start, s_->ring.begin() + start + first);
+  kept_.insert(kept_.end(), s_->ring.begin(), s_->ring.begin() + (n - first));
+  head_ += n;
+  s_->head.store(head_, std::memory_order_release);  // the bytes are safe in kept_
+  for (size_t i = kept_before; kept_is_text_ && i < kept_.size(); i++)
+    kept_is_text_ = printer_is_text_byte(kept_[i]);
+}
+
+// A job opens once its format is known: at once when it is decided for every burst or the
+// queue cannot convert text; for a burst that may be text, at its end, at its first byte
+// that is not text, or at the job's limit.
+bool cups_session::may_open(uint64_t end_at) {
+  if (kept_.empty()) return false;
+  if (settings_.format != printer_format::automatic) return true;
+  if (converts_text_ < 0 && dest_ == nullptr) check_state();
+  if (converts_text_ < 0 && control_ != nullptr && dest_ != nullptr) {
+    request_started_ms_ = clock_monotonic_ms();
+    cups_dinfo_t* info = cupsCopyDestInfo(control_, dest_);
+    if (info != nullptr) {
+      queue_converts_text(control_, info);
+      cupsFreeDestInfo(info);
+    }
+  }
+  if (converts_text_ == 0) return true;
+  return !kept_is_text_ || end_at == head_ || kept_.size() >= settings_.job_limit_bytes;
 }
 
 // Where the job being sent ends: the oldest end past its first byte (older ones were met
@@ -335,6 +394,7 @@ void cups_session::end_job() {
   s_->jobs_done.fetch_add(1, std::memory_order_acq_rel);
   s_->bytes_done.fetch_add(kept_.size(), std::memory_order_acq_rel);
   kept_.clear();
+  converts_text_ = -1;  // asked again for the next burst: the queue may have changed
   job_start_ = head_;
   job_id_ = 0;
   drop_job();
@@ -388,6 +448,7 @@ void cups_session::drop_job() {
   info_ = nullptr;
   job_open_ = false;
   job_id_ = 0;
+  sent_ = 0;
 }
 
 void cups_session::publish() {

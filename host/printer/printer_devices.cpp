@@ -3,9 +3,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -13,7 +16,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/clock/clock.h"
+
 namespace {
+
+// While another holds a printer file's lock, how often it is tried again.
+constexpr int64_t lock_retry_ms = 5;
+// After a form feed a burst ends after this much idle time, or the idle time if shorter.
+constexpr int64_t form_feed_idle_us = 1000 * 1000;
+
+void nap_ms(long ms) {
+  timespec ts{ms / 1000, (ms % 1000) * 1000000};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
 
 // Writes all of a run with async-signal-safe calls, waiting up to 2 s whenever the device
 // cannot take more.
@@ -104,7 +120,8 @@ bool printer_fd_device::write_in_signal(const uint8_t* data, size_t size) {
 // The file device.
 
 std::unique_ptr<printer_file_device> printer_file_device::open(const std::string& path,
-                                                               std::string* error) {
+                                                               std::string* error,
+                                                               int64_t idle_us) {
   // Non-blocking, so that a FIFO without a reader is refused instead of hanging start-up.
   int fd =
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
@@ -120,7 +137,97 @@ std::unique_ptr<printer_file_device> printer_file_device::open(const std::string
   }
   char real[PATH_MAX];
   std::string shown = realpath(path.c_str(), real) != nullptr ? std::string(real) : path;
-  return std::unique_ptr<printer_file_device>(new printer_file_device(fd, shown));
+  return std::unique_ptr<printer_file_device>(new printer_file_device(fd, shown, idle_us));
+}
+
+bool printer_file_device::try_lock() {
+  if (locked_) return true;
+  int got;
+  do {
+    got = ::flock(fd_, LOCK_EX | LOCK_NB);
+  } while (got != 0 && errno == EINTR);
+  if (got != 0 && errno == EWOULDBLOCK) {
+    if (!locked_out_) line_changed();
+    locked_out_ = true;
+    return false;
+  }
+  // Taken, or locks are not to be had here (written all the same).
+  if (locked_out_) line_changed();
+  locked_out_ = false;
+  locked_ = got == 0;
+  return true;
+}
+
+void printer_file_device::unlock() {
+  if (locked_) ::flock(fd_, LOCK_UN);
+  locked_ = false;
+}
+
+printer_line printer_file_device::line(uint64_t next) {
+  if (locked_out_) {
+    int64_t now = clock_monotonic_ms();
+    if (now < next_try_ms_) return printer_line::busy;
+    next_try_ms_ = now + lock_retry_ms;
+    if (!try_lock()) return printer_line::busy;
+  }
+  return printer_fd_device::line(next);
+}
+
+printer_write_result printer_file_device::write(const uint8_t* data, size_t size) {
+  if (!try_lock()) {
+    next_try_ms_ = clock_monotonic_ms() + lock_retry_ms;
+    return {0, false};
+  }
+  printer_write_result r = write_fd(data, size);
+  if (r.taken > 0) {
+    wrote_ = true;
+    last_was_form_feed_ = data[r.taken - 1] == 0x0C;
+  }
+  return r;
+}
+
+// At exit the burst waits for the lock as it would for a slow device.
+bool printer_file_device::wait_writable(int timeout_ms) {
+  int64_t deadline = clock_monotonic_ms() + timeout_ms;
+  while (!try_lock()) {
+    if (clock_monotonic_ms() >= deadline) return true;
+    nap_ms(lock_retry_ms);
+  }
+  return printer_fd_device::wait_writable(std::max<int64_t>(deadline - clock_monotonic_ms(), 0));
+}
+
+bool printer_file_device::write_in_signal(const uint8_t* data, size_t size) {
+  int64_t deadline = clock_monotonic_ms() + 2000;
+  while (!try_lock()) {
+    if (clock_monotonic_ms() >= deadline) return false;
+    nap_ms(lock_retry_ms);
+  }
+  return printer_fd_device::write_in_signal(data, size);
+}
+
+// The burst ends, and the lock goes, once the file has had nothing for the idle time.
+void printer_file_device::poll(int64_t now_us) {
+  if (wrote_) {
+    wrote_ = false;
+    last_write_us_ = now_us;
+  }
+  if (locked_ && now_us >= next_poll_us()) unlock();
+}
+
+int64_t printer_file_device::next_poll_us() const {
+  if (!locked_) return std::numeric_limits<int64_t>::max();
+  if (wrote_) return 0;  // poll() has yet to see the latest write
+  int64_t idle = last_was_form_feed_ ? std::min(idle_us_, form_feed_idle_us) : idle_us_;
+  return last_write_us_ + idle;
+}
+
+size_t printer_file_device::finish(int) {
+  unlock();
+  return 0;
+}
+
+std::string printer_file_device::line_reason() const {
+  return locked_out_ ? "another program is printing to the file" : "";
 }
 
 // The character device.
@@ -176,7 +283,7 @@ std::unique_ptr<printer_device> printer_open(const std::string& spec, std::strin
       *error = "printer 0: file: needs a path, as in file:desktrio.prn";
       return nullptr;
     }
-    return printer_file_device::open(after("file:"), error);
+    return printer_file_device::open(after("file:"), error, options.idle_us);
   }
   if (spec.rfind("device:", 0) == 0) {
     if (after("device:").empty()) {
@@ -192,7 +299,8 @@ std::unique_ptr<printer_device> printer_open(const std::string& spec, std::strin
       *error = "printer 0: cups: needs a queue, as in cups:Office (or cups for the default one)";
       return nullptr;
     }
-    settings.idle_us = options.cups_idle_us;
+    settings.idle_us = options.idle_us;
+    settings.format = options.format;
     return printer_cups_device::open(settings, error);
   }
   *error =

@@ -10,12 +10,15 @@
 #include "host/printer/printer_device.h"
 
 struct printer_open_options {
-  int64_t cups_idle_us = printer_cups_default_idle_us;  // --printer-idle
+  // --printer-idle: how long a burst of printing lasts past its last byte (a CUPS job, the
+  // lock on a printer file); a second after a form feed, if that is shorter.
+  int64_t idle_us = printer_cups_default_idle_us;
+  printer_format format = printer_format::automatic;  // --printer-format, for CUPS
 };
 
 // Opens the device a spec names:
 //   file:PATH     a file, created if missing; output is appended, so nothing printed in an
-//                 earlier session is lost
+//                 earlier session is lost, and locked for each burst
 //   device:PATH   a character device such as a USB printer's /dev/usb/lp0 (or a FIFO)
 //   cups          the default CUPS destination
 //   cups:QUEUE    the CUPS queue QUEUE (QUEUE/INSTANCE for an instance)
@@ -51,17 +54,46 @@ class printer_fd_device : public printer_device {
 };
 
 // A file (or anything opened like one), written at the end, never blocking.
+//
+// Each burst of printing holds an advisory lock (flock) on the file, from its first write
+// until the device has been idle for the idle time, so that two desktrios printing to one
+// file write their bursts one after the other instead of mixing them. While another holds
+// the lock the line is busy, and the lock is tried again every few milliseconds of real
+// time; a file that cannot be locked at all (a file system without locks) is written all the
+// same.
 class printer_file_device final : public printer_fd_device {
  public:
   // Null, with the reason, when the file cannot be opened.
-  static std::unique_ptr<printer_file_device> open(const std::string& path, std::string* error);
-  printer_write_result write(const uint8_t* data, size_t size) override {
-    return write_fd(data, size);
-  }
+  static std::unique_ptr<printer_file_device> open(const std::string& path, std::string* error,
+                                                   int64_t idle_us = printer_cups_default_idle_us);
+  printer_line line(uint64_t next) override;
+  bool line_steady() const override { return !locked_out_; }
+  printer_write_result write(const uint8_t* data, size_t size) override;
+  bool wait_writable(int timeout_ms) override;
+  bool write_in_signal(const uint8_t* data, size_t size) override;
+  void poll(int64_t now_us) override;
+  int64_t next_poll_us() const override;
+  size_t finish(int timeout_ms) override;
   std::string describe() const override { return "the file " + path_ + " (appended)"; }
+  std::string line_reason() const override;
+  // Whether this device holds the file's lock now; for tests.
+  bool holds_lock() const { return locked_; }
 
  private:
-  printer_file_device(int fd, std::string path) : printer_fd_device(fd, std::move(path)) {}
+  printer_file_device(int fd, std::string path, int64_t idle_us)
+      : printer_fd_device(fd, std::move(path)), idle_us_(idle_us) {}
+  // Takes the lock if it is free; true when this device holds it (or locks are not to be
+  // had on this file). Async-signal-safe.
+  bool try_lock();
+  void unlock();
+
+  int64_t idle_us_;
+  bool locked_ = false;      // this device holds the lock
+  bool locked_out_ = false;  // another holds it: the line is busy
+  int64_t next_try_ms_ = 0;  // when a locked-out device tries again (real time)
+  bool wrote_ = false;       // a write since the last poll()
+  bool last_was_form_feed_ = false;
+  int64_t last_write_us_ = 0;  // the poll() time of the last write
 };
 
 // A character device opened non-blocking: it takes bytes while poll() says it is writable.

@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +82,8 @@ std::string pass_through_ppd(const std::string& filter) {
          "*PaperDimension A4: \"595 842\"\n";
 }
 
+const char generic_pdf_ppd[] = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
+
 }  // namespace
 
 std::string cups_test_server::find_cupsd() { return find_program("cupsd"); }
@@ -89,6 +92,81 @@ std::string cups_test_server::unavailable() {
   if (!find_cupsd().empty()) return {};
   return "cupsd cannot start here: it is not installed (Debian's cups package; "
          "scripts/setup.sh test installs it)";
+}
+
+std::string cups_test_server::pdf_unavailable() {
+  if (access(generic_pdf_ppd, R_OK) != 0)
+    return std::string("there is no ") + generic_pdf_ppd +
+           " (Debian's cups-filters; scripts/setup.sh test installs it)";
+  if (find_program("pdfinfo").empty() || find_program("pdftoppm").empty())
+    return "pdfinfo and pdftoppm are not installed (Debian's poppler-utils; scripts/setup.sh "
+           "test installs it)";
+  return {};
+}
+
+bool cups_test_server::add_pdf_queue(const std::string& name, std::string* why) {
+  std::string out = pdf_output(name);
+  // cupsd opens the file afresh for every job, as the user its backends run as.
+  write_file(out, "", 0666);
+  std::string said;
+  int status =
+      run({"lpadmin", "-p", name, "-E", "-v", "file://" + out, "-P", generic_pdf_ppd}, &said);
+  if (status != 0) {
+    *why = "lpadmin failed (" + std::to_string(status) + "): " + said;
+    return false;
+  }
+  return true;
+}
+
+cups_test_server::pdf_facts cups_test_server::pdf_printed(const std::string& queue) {
+  pdf_facts facts;
+  std::ifstream in(pdf_output(queue), std::ios::binary);
+  std::string got((std::istreambuf_iterator<char>(in)), {});
+  size_t start = got.find("%PDF-"), end = got.rfind("%%EOF");
+  if (start == std::string::npos || end == std::string::npos || end < start) {
+    facts.why = "no PDF in the " + std::to_string(got.size()) + " bytes printed";
+    return facts;
+  }
+  std::string pdf = dir_ + "/" + queue + ".pdf", pages = dir_ + "/" + queue + "-page";
+  write_file(pdf, got.substr(start, end + 5 - start), 0644);
+  std::string info;
+  run({"pdfinfo", pdf}, &info);
+  size_t at = info.find("\nPages:");
+  if (at == std::string::npos) {
+    facts.why = "pdfinfo: " + info;
+    return facts;
+  }
+  facts.pages = std::atoi(info.c_str() + at + 7);
+  std::string said;
+  if (run({"pdftoppm", "-gray", "-r", "30", pdf, pages}, &said) != 0) {
+    facts.why = "pdftoppm: " + said;
+    return facts;
+  }
+  for (int page = 1; page <= facts.pages; page++) {
+    // pdftoppm numbers the pages with as many digits as the last one has.
+    std::string number = std::to_string(page);
+    number.insert(0, std::to_string(facts.pages).size() - number.size(), '0');
+    std::ifstream pgm(pages + "-" + number + ".pgm", std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, most = 0;
+    pgm >> magic >> width >> height >> most;
+    pgm.get();
+    long dark = 0;
+    for (long i = 0; pgm && i < static_cast<long>(width) * height; i++) {
+      int c = pgm.get();
+      if (c >= 0 && c < most / 2) dark++;
+    }
+    if (magic != "P5") facts.why = "page " + number + " was not rendered";
+    facts.dark_pixels.push_back(dark);
+  }
+  return facts;
+}
+
+bool cups_test_server::set_default(const std::string& name, std::string* why) {
+  std::string said;
+  int status = run({"lpadmin", "-d", name}, &said);
+  if (status != 0) *why = "lpadmin -d failed (" + std::to_string(status) + "): " + said;
+  return status == 0;
 }
 
 bool cups_test_server::start_with_queue(const std::string& name, std::string* why) {
@@ -115,6 +193,8 @@ void cups_test_server::write_config() {
   for (const char* sub : {"spool", "cache", "state", "tmp", "log", "ppd"}) {
     fs::create_directories(dir_ + "/" + sub);
   }
+  // CUPS's filters run as another user and keep their temporary files here.
+  chmod((dir_ + "/tmp").c_str(), 01777);
   std::ostringstream files;
   files << "ServerRoot " << dir_ << "\n"
         << "RequestRoot " << dir_ << "/spool\n"
@@ -357,6 +437,22 @@ cups_test_server::job_counts cups_test_server::jobs(const std::string& queue) {
   cupsFreeJobs(n, list);
   httpClose(http);
   return counts;
+}
+
+std::vector<std::string> cups_test_server::job_formats(const std::string& queue) {
+  std::vector<std::string> formats;
+  http_t* http = httpConnect2(socket_.c_str(), ippPort(), nullptr, AF_LOCAL, HTTP_ENCRYPTION_NEVER,
+                              1, 2000, nullptr);
+  if (http == nullptr) return formats;
+  cups_job_t* list = nullptr;
+  int n = cupsGetJobs2(http, &list, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+  std::vector<std::pair<int, std::string>> by_id;
+  for (int i = 0; i < n; i++) by_id.emplace_back(list[i].id, list[i].format ? list[i].format : "");
+  cupsFreeJobs(n, list);
+  std::sort(by_id.begin(), by_id.end());
+  for (auto& [id, format] : by_id) formats.push_back(format);
+  httpClose(http);
+  return formats;
 }
 
 bool cups_test_server::wait_printed(const std::string& queue, size_t bytes, int timeout_ms) {

@@ -6,6 +6,9 @@
 // Each queue has a driver file whose one filter passes the job's bytes through unchanged,
 // and its device is a FIFO in that directory which the harness reads all the time, so every
 // byte of every job is kept in order (a plain file would be rewritten by each job).
+//
+// A PDF queue instead uses cups-filters' Generic PDF printer driver, so CUPS's own filters
+// turn what it gets into PDF; its device is a plain file, which holds the last job's output.
 #pragma once
 
 #include <sys/types.h>
@@ -48,6 +51,23 @@ class cups_test_server {
 
   // Adds an enabled queue that prints to its FIFO.
   bool add_queue(const std::string& name, std::string* why);
+  // Why no PDF queue can be had here (cups-filters' driver or poppler-utils missing), for a
+  // test to skip with; empty when one can.
+  static std::string pdf_unavailable();
+  // Adds an enabled queue with the Generic PDF printer driver on the file pdf_output(name).
+  bool add_pdf_queue(const std::string& name, std::string* why);
+  std::string pdf_output(const std::string& name) const { return dir_ + "/" + name + ".out"; }
+  // What the PDF queue's printer got last: the count of pages of the PDF in it (after any
+  // PJL header), and for each page the count of dark pixels in its rendering; why not, when
+  // there is no PDF.
+  struct pdf_facts {
+    int pages = 0;
+    std::vector<long> dark_pixels;
+    std::string why;
+  };
+  pdf_facts pdf_printed(const std::string& queue);
+  // Makes the queue the server's default destination.
+  bool set_default(const std::string& name, std::string* why);
   // start(), add_queue(name), and CUPS_SERVER set to this server for the process and the
   // programs it starts.
   bool start_with_queue(const std::string& name, std::string* why);
@@ -62,6 +82,8 @@ class cups_test_server {
     int active = 0, completed = 0, other = 0;  // other: canceled or aborted
   };
   job_counts jobs(const std::string& queue);
+  // The document format of each of the queue's jobs, oldest first.
+  std::vector<std::string> job_formats(const std::string& queue);
   // Waits until the queue has no active job and its printer got at least `bytes` bytes, or
   // timeout_ms pass; true when it got there.
   bool wait_printed(const std::string& queue, size_t bytes, int timeout_ms);

@@ -118,7 +118,7 @@ TEST_F(CupsOpen, TheDefaultQueueIsFoundWhenTheServerComesUp) {
 TEST_F(CupsOpen, TheIdleOptionIsTheJobsIdleTime) {
   std::string error;
   printer_open_options options;
-  options.cups_idle_us = 300 * cups_ms;
+  options.idle_us = 300 * cups_ms;
   auto device = printer_open("cups:Desk", &error, options);
   ASSERT_NE(device, nullptr) << error;
   cups = static_cast<printer_cups_device*>(device.get());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -102,6 +103,51 @@ TEST_F(PrinterDevices, TheFileIsAppendedTo) {
     for (const char* p = text; *p; p++) EXPECT_EQ(port->print(static_cast<uint8_t>(*p)), 0x90);
   }  // the port delivers what is left as it goes
   EXPECT_EQ(read_file(out), "earlier session\none\ftwo");
+}
+
+// Two printers on one file, as two desktrios: the first holds the file's lock for its burst,
+// the second is busy meanwhile and prints its burst once the first has been idle.
+TEST_F(PrinterDevices, ABurstHoldsTheFileAndASecondPrinterWaitsItsTurn) {
+  fs::path out = dir / "shared.prn";
+  printer_open_options idle_second;
+  idle_second.idle_us = 1000 * 1000;
+  std::string error;
+  auto first_device = printer_open("file:" + out.string(), &error, idle_second);
+  auto second_device = printer_open("file:" + out.string(), &error, idle_second);
+  ASSERT_NE(second_device, nullptr) << error;
+  printer_port first(clock, std::move(first_device), 64);
+  printer_port second(clock, std::move(second_device), 64);
+  auto print = [](printer_port& port, const std::string& text) {
+    for (char c : text) ASSERT_EQ(port.print(static_cast<uint8_t>(c)), 0x90) << c;
+    port.poll();  // the event loop's turn comes right after
+  };
+  print(first, "first\f");
+  print(second, "second\f");  // taken into its buffer; the file refuses it
+  EXPECT_EQ(second.line(), printer_line::busy);
+  EXPECT_EQ(second.print('x') & 0x01, 0x01) << "refused while the other holds the file";
+  EXPECT_EQ(second.state_text(), "busy: another program is printing to the file");
+  print(first, "more\f");
+  EXPECT_EQ(read_file(out), "first\fmore\f");
+
+  clock.advance_us(999 * 1000);
+  first.poll();
+  second.poll();
+  EXPECT_EQ(second.line(), printer_line::busy) << "a form feed's burst lasts a second";
+  clock.advance_us(1000);
+  first.poll();  // the burst is over: the lock goes
+  int64_t deadline = clock_monotonic_ms() + 2000;
+  while (second.line() != printer_line::ready && clock_monotonic_ms() < deadline) {
+    timespec ts{0, 1000000};
+    nanosleep(&ts, nullptr);
+  }
+  EXPECT_EQ(second.line(), printer_line::ready);
+  clock.advance_us(printer_port::default_idle_us);
+  second.poll();
+  EXPECT_EQ(read_file(out), "first\fmore\fsecond\f");
+  print(first, "late");
+  first.flush();
+  EXPECT_EQ(first.line(), printer_line::busy) << "now the second holds the file";
+  EXPECT_EQ(read_file(out), "first\fmore\fsecond\f");
 }
 
 TEST_F(PrinterDevices, AFullDiskReportsAndKeepsTheBytes) {
