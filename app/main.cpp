@@ -17,8 +17,10 @@
 #include <memory>
 #include <string>
 
+#include "app/config.h"
 #include "app/files.h"
 #include "app/options.h"
+#include "app/printer_choice.h"
 #include "app/printer_hooks.h"
 #include "app/tool_view.h"
 #include "app/ui_choice.h"
@@ -37,18 +39,6 @@ namespace {
 [[noreturn]] void fail(const std::string& message, int code = 1) {
   std::fprintf(stderr, "desktrio: %s\n", message.c_str());
   std::exit(code);
-}
-
-// The directories above a file, made as the user's own (0700 for what we create).
-bool make_parents(const std::string& path, std::string* error) {
-  for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
-    std::string dir = path.substr(0, at);
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-      *error = "cannot make " + dir + ": " + std::strerror(errno);
-      return false;
-    }
-  }
-  return true;
 }
 
 std::string current_dir() {
@@ -104,14 +94,16 @@ int main(int argc, char** argv) {
     if (!dos.add_drive(d.letter, d.dir, &error)) fail(error);
   }
 
-  if (opt.printer_kind == "file" && opt.printer_path.empty() &&
-      !make_parents(app_default_printer_path(), &error))
-    fail("printer: " + error);
-  printer_open_options printer_options;
-  printer_options.cups_idle_us = opt.printer_idle_us;
-  std::unique_ptr<printer_device> device =
-      printer_open(app_printer_name(opt), &error, printer_options);
-  if (!device) fail(error);
+  // Printer 0: --printer, else the one last chosen, else CUPS's default, else the file.
+  const std::string settings_path = app_config_path();
+  app_config settings;
+  if (!app_config_read(settings_path, settings, &error))
+    std::fprintf(stderr, "desktrio: %s\n", error.c_str());
+  std::string notes;
+  app_printer_choice printer = app_choose_printer(opt, settings_path, settings, &error, &notes);
+  std::fputs(notes.c_str(), stderr);
+  if (!printer.device) fail(error);
+  std::unique_ptr<printer_device> device = std::move(printer.device);
   // A script may set the printer busy, off line or timing out; what it takes goes on to the
   // chosen device.
   auto scripted_owner = std::make_unique<printer_scripted_device>(std::move(device));

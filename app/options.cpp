@@ -25,7 +25,9 @@ bool parse_drive(std::string_view v, app_options& out, std::string& error) {
   return true;
 }
 
-bool parse_printer(std::string_view v, app_options& out, std::string& error) {
+}  // namespace
+
+bool app_parse_printer(std::string_view v, app_options& out, std::string& error) {
   if (v == "cups") {  // the default destination
     out.printer_kind = "cups";
     out.printer_path.clear();
@@ -46,6 +48,8 @@ bool parse_printer(std::string_view v, app_options& out, std::string& error) {
   }
   return true;
 }
+
+namespace {
 
 bool parse_ui(std::string_view v, app_options& out, std::string& error) {
   if (v == "headless") {
@@ -122,9 +126,13 @@ bool app_parse_options(int argc, const char* const* argv, app_options& out, std:
     } else if (name == "--drive") {
       if (!takes_value(v) || !parse_drive(v, out, error)) return false;
     } else if (name == "--printer") {
-      if (!takes_value(v) || !parse_printer(v, out, error)) return false;
+      if (!takes_value(v) || !app_parse_printer(v, out, error)) return false;
+      out.printer_given = true;
     } else if (name == "--printer-idle") {
       if (!takes_value(v) || !printer_parse_idle(std::string(v), &out.printer_idle_us, &error))
+        return false;
+    } else if (name == "--printer-format") {
+      if (!takes_value(v) || !printer_parse_format(std::string(v), &out.printer_doc_format, &error))
         return false;
     } else {
       return fail(error, "unknown option '" + std::string(arg) + "'");
@@ -158,12 +166,19 @@ std::string app_usage() {
          "                          current directory unless this names it\n"
          "  --printer file:PATH     printer 0 writes to the file PATH (added at its end)\n"
          "  --printer device:PATH   printer 0 is a character device, such as /dev/usb/lp0\n"
-         "  --printer cups:QUEUE    printer 0 prints to the CUPS queue QUEUE, one raw job per\n"
-         "                          burst of printing; cups alone is the default destination\n"
-         "                          (default: file:" +
+         "  --printer cups:QUEUE    printer 0 prints to the CUPS queue QUEUE, one job per\n"
+         "                          burst of printing; cups alone is the default destination.\n"
+         "                          Remembered for the next start. Without it: the printer\n"
+         "                          last chosen, else CUPS's default destination when there\n"
+         "                          is one, else file:" +
          app_default_printer_path() +
-         ")\n"
-         "  --printer-idle S        a CUPS job ends after S seconds without printing (5; one\n"
+         "\n"
+         "  --printer-format auto|text|raw\n"
+         "                          how a CUPS job goes: text (CUPS turns it into pages for\n"
+         "                          the printer) or raw (the bytes as they are); auto, the\n"
+         "                          default, sends a burst of plain text as text\n"
+         "  --printer-idle S        a burst of printing (a CUPS job, the lock on a printer\n"
+         "                          file) ends after S seconds without printing (5; one\n"
          "                          second after a form feed)\n"
          "  --help                  this text\n"
          "  --version               the version\n"

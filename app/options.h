@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/printer/printer_cups.h"
@@ -20,10 +21,12 @@ struct app_options {
   bool mono = false;
   int scale = 0;                  // the SDL window's whole scale factor; 0: what fits the display
   std::vector<app_drive> drives;  // C: is the current directory unless one names it
+  bool printer_given = false;     // --printer was given
   std::string printer_kind = "file";  // "file", "device" or "cups"
   std::string printer_path;           // file: empty for app_default_printer_path(); cups:
                                       // the queue, empty for the default destination
-  int64_t printer_idle_us = printer_cups_default_idle_us;  // --printer-idle: a CUPS job's
+  int64_t printer_idle_us = printer_cups_default_idle_us;         // --printer-idle: a burst's
+  printer_format printer_doc_format = printer_format::automatic;  // --printer-format
   bool help = false;
   bool version = false;
 };
@@ -32,6 +35,10 @@ struct app_options {
 bool app_parse_options(int argc, const char* const* argv, app_options& out, std::string& error);
 
 std::string app_usage();
+
+// Reads a printer as --printer names it (file:PATH, device:PATH, cups, cups:QUEUE) into the
+// options' printer_kind and printer_path; false with the reason.
+bool app_parse_printer(std::string_view spec, app_options& out, std::string& error);
 
 // Where printer 0's output goes unless --printer says otherwise: a file under the user's
 // state directory ($XDG_STATE_HOME, or ~/.local/state), desktrio/printer.out; output is

@@ -3,7 +3,10 @@
 // compared with what the files say they should be.
 #include <cups/cups.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "app/tests/desktrio_run.h"
@@ -18,7 +21,22 @@ class DesktrioOnCups : public Desktrio {
     Desktrio::SetUp();
     std::string why = cups_test_server::unavailable();
     if (!why.empty()) GTEST_SKIP() << why;
-    ASSERT_TRUE(server_.start_with_queue("Desk", &why)) << why;  // desktrio inherits the server
+    ASSERT_TRUE(server_.start_with_queue("Desk", &why)) << why;
+    cups_server_ = server_.socket();
+  }
+  // A PDF printer beside the pass-through one; the test is skipped where there is none.
+  void add_paper() {
+    std::string why = cups_test_server::pdf_unavailable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(server_.add_pdf_queue("Paper", &why)) << why;
+  }
+  bool job_done(const std::string& queue, int jobs) {
+    for (int tries = 0; tries < 1500; tries++) {
+      cups_test_server::job_counts j = server_.jobs(queue);
+      if (j.active == 0 && j.completed + j.other >= jobs) return true;
+      usleep(20000);
+    }
+    return false;
   }
   void TearDown() override {
     unsetenv("CUPS_SERVER");
@@ -81,6 +99,114 @@ TEST_F(DesktrioOnCups, AnUnknownQueueIsRefusedAtStartUp) {
       r.err.find("desktrio: printer 0: there is no CUPS queue 'Nowhere' on " + server_.socket()),
       std::string::npos)
       << r.err;
+}
+
+// A memo of three pages, with tabs, printed through the spooler on a PDF printer: CUPS turns
+// the text into a PDF of three pages, each with something on it.
+TEST_F(DesktrioOnCups, AThreePageMemoComesOutOfAPdfPrinterAsThreePages) {
+  add_paper();
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::string memo;
+  for (int page = 1; page <= 3; page++) {
+    for (int line = 1; line <= 12; line++)
+      memo +=
+          "Page " + std::to_string(page) + "\tline " + std::to_string(line) + "\tof the memo\r\n";
+    if (page < 3) memo += "\f";
+  }
+  write_file(dir_ / "MEMO3.TXT", memo);
+  run_result r = run("print MEMO3.TXT\ndrain\n", "--printer cups:Paper");
+  EXPECT_EQ(r.code, 0) << r.err;
+  ASSERT_TRUE(job_done("Paper", 1)) << server_.log_tail();
+  EXPECT_EQ(server_.job_formats("Paper"), std::vector<std::string>{"text/plain"});
+  cups_test_server::pdf_facts pdf = server_.pdf_printed("Paper");
+  ASSERT_EQ(pdf.why, "") << server_.log_tail();
+  EXPECT_EQ(pdf.pages, 3);
+  ASSERT_EQ(pdf.dark_pixels.size(), 3u);
+  for (size_t page = 0; page < 3; page++)
+    EXPECT_GT(pdf.dark_pixels[page], 200) << "page " << page + 1 << " is blank";
+}
+
+// --printer-format decides how each job goes, whatever its bytes. (A raw job on the PDF
+// printer's file device writes nothing there: the job's own document format tells.)
+TEST_F(DesktrioOnCups, ThePrinterFormatOptionIsHonouredWhateverTheBytes) {
+  add_paper();
+  if (IsSkipped() || HasFatalFailure()) return;
+  write_file(dir_ / "LOGO.XOL", "\x1b*r1A\x01\x02\x03");
+  struct format_case {
+    const char* option;
+    const char* file;
+    const char* sent_as;
+  };
+  const format_case cases[] = {
+      {"", "MEMO.TXT", "text/plain"},
+      {"", "LOGO.XOL", "application/vnd.cups-raw"},
+      {"--printer-format raw", "MEMO.TXT", "application/vnd.cups-raw"},
+      {"--printer-format text", "LOGO.XOL", "text/plain"},
+  };
+  std::vector<std::string> expected;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.option) + " " + k.file);
+    run_result r = run(std::string("print ") + k.file + "\ndrain\n",
+                       std::string("--printer cups:Paper ") + k.option);
+    EXPECT_EQ(r.code, 0) << r.err;
+    expected.push_back(k.sent_as);
+    ASSERT_TRUE(job_done("Paper", static_cast<int>(expected.size()))) << server_.log_tail();
+    EXPECT_EQ(server_.job_formats("Paper"), expected);
+  }
+}
+
+// Without --printer, and nothing remembered: the server's default destination when it has
+// one and answers, else the file in the user's state directory.
+TEST_F(DesktrioOnCups, WithoutAPrinterNamedTheDefaultDestinationPrints) {
+  printer_option_ = "";
+  const std::string file = "printer 0 prints to the file " + (dir_ / "state").string() +
+                           "/desktrio/printer.out (appended); ready\n";
+  run_result r = run("show printer\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find(file), std::string::npos) << "no default destination yet: " << r.err;
+
+  std::string why;
+  ASSERT_TRUE(server_.set_default("Desk", &why)) << why;
+  write_file(dir_ / "ONE.TXT", "one\r\n");
+  r = run("print ONE.TXT\ndrain\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("printer 0 prints to the default CUPS queue (Desk) on " + server_.socket() +
+                       "; ready\n"),
+            std::string::npos)
+      << r.err;
+  ASSERT_TRUE(server_.wait_printed("Desk", 6, 30000)) << server_.log_tail();
+  EXPECT_EQ(server_.printed("Desk"), "one\r\n\f");
+
+  cups_server_ = (dir_ / "gone.sock").string();  // a server that cannot be reached
+  r = run("show printer\n");
+  EXPECT_NE(r.err.find(file), std::string::npos) << r.err;
+}
+
+// The printer given once is the printer of the next start; a remembered queue that is gone
+// is said in one line and the default takes its place.
+TEST_F(DesktrioOnCups, TheQueueGivenOnceIsRememberedForTheNextStart) {
+  printer_option_ = "";
+  write_file(dir_ / "ONE.TXT", "one\r\n");
+  run_result r = run("drain\n", "--printer cups:Desk");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(read_file(dir_ / "config/desktrio/desktrio.conf"),
+            "# desktrio's settings, kept by desktrio: key = value\nprinter = cups:Desk\n");
+  r = run("print ONE.TXT\ndrain\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("printer 0 prints to the CUPS queue Desk on"), std::string::npos) << r.err;
+  ASSERT_TRUE(server_.wait_printed("Desk", 6, 30000)) << server_.log_tail();
+
+  std::string said;
+  ASSERT_EQ(server_.run({"lpadmin", "-x", "Desk"}, &said), 0) << said;
+  r = run("show printer\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("desktrio: the printer remembered in " +
+                       (dir_ / "config/desktrio/desktrio.conf").string() +
+                       " cannot be used (printer 0: there is no CUPS queue 'Desk' on " +
+                       server_.socket() + " (lpstat -p lists them)); choosing another\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("printer 0 prints to the file "), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -45,18 +45,24 @@ run_result Desktrio::run_command(const std::string& cmd) {
 
 run_result Desktrio::run(const std::string& script, const std::string& options, bool from_stdin) {
   write_file(dir_ / "script.txt", script);
-  std::string cmd = "cd '" + dir_.string() + "' && XDG_RUNTIME_DIR='" + (dir_ / "rt").string() +
-                    "' XDG_STATE_HOME='" + (dir_ / "state").string() + "' '" DESKTRIO_BINARY "' " +
-                    (from_stdin ? "--script - " : "--script script.txt ") +
-                    "--printer file:printer.out " + options +
-                    (from_stdin ? " < script.txt" : " < /dev/null") + " > out.txt 2> err.txt";
+  std::string cmd = "cd '" + dir_.string() + "' && " + environment() + " '" DESKTRIO_BINARY "' " +
+                    (from_stdin ? "--script - " : "--script script.txt ") + printer_option_ + " " +
+                    options + (from_stdin ? " < script.txt" : " < /dev/null") +
+                    " > out.txt 2> err.txt";
   return run_command(cmd);
 }
 
 run_result Desktrio::run_args(const std::string& args) {
-  std::string cmd = "cd '" + dir_.string() + "' && '" DESKTRIO_BINARY "' " + args +
-                    " < /dev/null > out.txt 2> err.txt";
+  std::string cmd = "cd '" + dir_.string() + "' && " + environment() + " '" DESKTRIO_BINARY "' " +
+                    args + " < /dev/null > out.txt 2> err.txt";
   return run_command(cmd);
+}
+
+std::string Desktrio::environment() const {
+  std::string cups = cups_server_.empty() ? (dir_ / "no-cups.sock").string() : cups_server_;
+  return "XDG_RUNTIME_DIR='" + (dir_ / "rt").string() + "' XDG_STATE_HOME='" +
+         (dir_ / "state").string() + "' XDG_CONFIG_HOME='" + (dir_ / "config").string() +
+         "' CUPS_SERVER='" + cups + "'";
 }
 
 std::string Desktrio::printed() { return read_file(dir_ / "printer.out"); }

@@ -21,17 +21,23 @@ class Desktrio : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Runs desktrio in the test's directory (drive C:) with the script and the options.
+  // Runs desktrio in the test's directory (drive C:) with the script, printer_option_ and the
+  // options. Its configuration and state live in the test's directory too, and it reaches
+  // the CUPS server cups_server_ (none: a socket where no server listens).
   run_result run(const std::string& script, const std::string& options = "",
                  bool from_stdin = false);
   run_result run_args(const std::string& args);
   std::string printed();
+  // The variables desktrio runs with, for a shell command.
+  std::string environment() const;
 
   // The snapshot matches the image kept in the repository. When it does not (or there is
   // none yet), the new one is left beside it as NAME.png.actual, to look at and keep.
   void expect_image(const std::string& snapshot, const std::string& expected_name);
 
   std::filesystem::path dir_;
+  std::string printer_option_ = "--printer file:printer.out";
+  std::string cups_server_;
 
  private:
   // Runs the shell command, which leaves desktrio's output in out.txt and err.txt.

@@ -23,6 +23,8 @@ TEST(Options, GoodCommandLines) {
   EXPECT_TRUE(o.drives.empty());
   EXPECT_EQ(o.printer_kind, "file");
   EXPECT_EQ(o.printer_path, "");
+  EXPECT_FALSE(o.printer_given) << "printer 0 is chosen at start-up";
+  EXPECT_EQ(o.printer_doc_format, printer_format::automatic);
 
   ASSERT_TRUE(parse({"--ui", "headless", "--script", "-", "--mono"}, o, error)) << error;
   EXPECT_EQ(o.ui, app_ui::headless);
@@ -61,6 +63,14 @@ TEST(Options, GoodCommandLines) {
   EXPECT_EQ(app_printer_name(o), "cups") << "the default destination";
   ASSERT_TRUE(parse({"--printer", "device:/dev/usb/lp0"}, o, error)) << error;
   EXPECT_EQ(app_printer_name(o), "device:/dev/usb/lp0");
+  EXPECT_TRUE(o.printer_given);
+  ASSERT_TRUE(parse({"--printer-format", "text"}, o, error)) << error;
+  EXPECT_EQ(o.printer_doc_format, printer_format::text);
+  EXPECT_FALSE(o.printer_given);
+  ASSERT_TRUE(parse({"--printer-format=raw"}, o, error)) << error;
+  EXPECT_EQ(o.printer_doc_format, printer_format::raw);
+  ASSERT_TRUE(parse({"--printer-format", "auto"}, o, error)) << error;
+  EXPECT_EQ(o.printer_doc_format, printer_format::automatic);
 
   ASSERT_TRUE(parse({"--scale", "3"}, o, error)) << error;
   EXPECT_EQ(o.scale, 3);
@@ -103,6 +113,8 @@ TEST(Options, BadCommandLinesSayWhy) {
     {{"--printer-idle"},                   "--printer-idle needs a value"},
     {{"--printer-idle", "0"},              "--printer-idle takes seconds"},
     {{"--printer-idle=soon"},              "--printer-idle takes seconds"},
+    {{"--printer-format", "pdf"},          "--printer-format takes auto, text or raw, not 'pdf'"},
+    {{"--printer-format"},                 "--printer-format needs a value"},
     {{"--scale", "0"},                     "--scale takes a whole number from 1 to 8"},
     {{"--scale", "9"},                     "--scale takes a whole number"},
     {{"--scale", "2x"},                    "--scale takes a whole number"},

@@ -96,10 +96,10 @@ struct sdl_run {
   // Starts desktrio and waits for its first frame; the seconds that took.
   double launch() {
     double t0 = now_s();
-    desktrio =
-        ui_child({DESKTRIO_BINARY, "--ui", "sdl", "--printer", "file:" + dir + "/p.out"},
-                 {"DISPLAY=" + xvfb.display, "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + dir},
-                 dir, dir + "/desktrio.log");
+    desktrio = ui_child({DESKTRIO_BINARY, "--ui", "sdl", "--printer", "file:" + dir + "/p.out"},
+                        {"DISPLAY=" + xvfb.display, "SDL_AUDIODRIVER=dummy",
+                         "XDG_RUNTIME_DIR=" + dir, "XDG_CONFIG_HOME=" + dir},
+                        dir, dir + "/desktrio.log");
     // The first frame paints the whole screen: the white menu bar at the top left and the
     // desktop at the bottom right, where the window was black before.
     uint8_t a[3], b[3];
@@ -216,7 +216,7 @@ void BM_IdleTerminalWithThreeWindows(benchmark::State& state) {
   std::string cmd = std::string("exec ") + DESKTRIO_BINARY + " --ui tty --printer file:" + dir +
                     "/p.out 2>" + dir + "/desktrio.log";
   tmux({"new-session", "-d", "-s", "b", "-x", "80", "-y", "25", "-c", dir, "-e",
-        "XDG_RUNTIME_DIR=" + dir, cmd});
+        "XDG_RUNTIME_DIR=" + dir, "-e", "XDG_CONFIG_HOME=" + dir, cmd});
   ui_output pane = tmux({"list-panes", "-t", "b", "-F", "#{pane_pid}"});
   pid_t pid = pane.code == 0 ? std::atoi(pane.out.c_str()) : 0;
   bool started =

@@ -24,6 +24,7 @@ fail() {
 mkdir -p "$work/c/DOCS" "$work/run" "$work/outside"
 chmod 0700 "$work/run"
 export XDG_RUNTIME_DIR="$work/run"
+export XDG_CONFIG_HOME="$work/config"  # the printer it is given is remembered there
 printf 'one\ttab\r\n' >"$work/c/DOCS/A.TXT"
 printf 'two' >"$work/c/B.TXT"
 printf '\traw' >"$work/c/PIC.XOL"

@@ -47,7 +47,7 @@ class SdlXvfb : public ::testing::Test {
     std::ofstream(dir_ + "/ref.txt") << script;
     ui_output r =
         ui_run({DESKTRIO_BINARY, "--script", "ref.txt", "--printer", "file:" + dir_ + "/ref.prn"},
-               {"XDG_RUNTIME_DIR=" + dir_}, patience_ms, dir_);
+               {"XDG_RUNTIME_DIR=" + dir_, "XDG_CONFIG_HOME=" + dir_}, patience_ms, dir_);
     EXPECT_EQ(r.code, 0) << r.out;
     return r.out;
   }
@@ -58,11 +58,11 @@ class SdlXvfb : public ::testing::Test {
   }
 
   void start_desktrio() {
-    desktrio_ =
-        ui_child({DESKTRIO_BINARY, "--ui", "sdl", "--printer", "file:" + dir_ + "/printer.out"},
-                 {"DISPLAY=" + xvfb_.display, "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + dir_,
-                  "LSAN_OPTIONS=suppressions=" DESKTRIO_LSAN_SUPPRESSIONS},
-                 dir_, dir_ + "/desktrio.log");
+    desktrio_ = ui_child(
+        {DESKTRIO_BINARY, "--ui", "sdl", "--printer", "file:" + dir_ + "/printer.out"},
+        {"DISPLAY=" + xvfb_.display, "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + dir_,
+         "XDG_CONFIG_HOME=" + dir_, "LSAN_OPTIONS=suppressions=" DESKTRIO_LSAN_SUPPRESSIONS},
+        dir_, dir_ + "/desktrio.log");
     ASSERT_TRUE(desktrio_.started());
     ASSERT_TRUE(ui_poll(
         [&] {

@@ -1,0 +1,91 @@
+// desktrio choosing printer 0 at start-up and sharing a printer file: the printer given once
+// is remembered, a configuration it cannot use is said in one line and ignored, and two
+// desktrios printing to one file print their jobs one after the other.
+#include <cstdlib>
+#include <string>
+
+#include "app/tests/desktrio_run.h"
+#include "spooler/tests/expand_tabs.h"
+
+namespace {
+
+TEST_F(Desktrio, TheFileGivenOnceIsRememberedAndABadConfigurationIsIgnored) {
+  const std::string conf = (dir_ / "config/desktrio/desktrio.conf").string();
+  const std::string kept = (dir_ / "kept.out").string();
+  const std::string memo = expand_tabs(read_file(dir_ / "MEMO.TXT")) + "\f";
+  printer_option_ = "--printer file:kept.out";
+  run_result r = run("print MEMO.TXT\ndrain\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(read_file(conf),
+            "# desktrio's settings, kept by desktrio: key = value\nprinter = file:" + kept + "\n");
+  printer_option_ = "";
+  r = run("print MEMO.TXT\ndrain\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("printer 0 prints to the file " + kept + " (appended); ready\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(read_file(dir_ / "kept.out"), memo + memo);
+
+  const std::string state_file = (dir_ / "state/desktrio/printer.out").string();
+  struct bad_case {
+    const char* text;  // null: a directory where the file would be
+    std::string said;
+  };
+  const bad_case cases[] = {
+      {"printer: file:/tmp/x\n", conf + ":1: not a line of key = value; the file is ignored"},
+      {"printer = cups:A\nsize = 3\n", conf + ":2: unknown key 'size'; the file is ignored"},
+      {nullptr, conf + ": not a plain file; the file is ignored"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.said);
+    std::filesystem::remove_all(conf);
+    if (k.text != nullptr) {
+      write_file(conf, k.text);
+    } else {
+      std::filesystem::create_directories(conf);
+    }
+    r = run("print MEMO.TXT\ndrain\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("desktrio: " + k.said + "\n"), 0u) << r.err;
+    EXPECT_EQ(r.err.find("desktrio: ", 1), r.err.find("desktrio: printer 0 prints to the file " +
+                                                      state_file + " (appended); ready\n"))
+        << "one line, then the start-up line: " << r.err;
+    if (k.text != nullptr) {
+      EXPECT_EQ(read_file(conf), k.text) << "left as it was";
+    }
+  }
+  EXPECT_EQ(read_file(state_file), memo + memo + memo);
+}
+
+// Each desktrio takes its job into its buffer at once; without the file's lock their bytes
+// would mix at every buffer's worth. Whichever comes second waits, busy, and then prints.
+TEST_F(Desktrio, TwoDesktriosOnOnePrinterFilePrintTheirJobsOneAfterTheOther) {
+  std::string jobs[2];
+  const char* names[2] = {"A.TXT", "B.TXT"};
+  for (int i = 0; i < 2; i++) {
+    for (int line = 0; line < 30000; line++)
+      jobs[i] += std::string(60, static_cast<char>('a' + i)) + " " + std::to_string(line) + "\r\n";
+    write_file(dir_ / names[i], jobs[i]);
+    std::string script = std::string("print ") + names[i] + "\n";
+    // Time for the other to finish: virtual time ends this one's burst, real time lets the
+    // other take the file.
+    for (int turn = 0; turn < 10; turn++) script += "drain\nwait 2000\nsleep 300\n";
+    write_file(dir_ / (std::string("script") + names[i]), script + "drain\nshow printer\n");
+  }
+  std::string start = "cd '" + dir_.string() + "' && " + environment() +
+                      " '" DESKTRIO_BINARY "' --printer file:shared.out --script script";
+  std::string cmd = start + "A.TXT > a.txt 2>&1 & " + start + "B.TXT > b.txt 2>&1; wait";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  for (const char* out : {"a.txt", "b.txt"}) {
+    std::string said = read_file(dir_ / out);
+    EXPECT_NE(said.find("printer ready bytes=" + std::to_string(jobs[0].size() + 1)),
+              std::string::npos)
+        << out << ": " << said;
+  }
+  std::string got = read_file(dir_ / "shared.out");
+  std::string a_first = jobs[0] + "\f" + jobs[1] + "\f", b_first = jobs[1] + "\f" + jobs[0] + "\f";
+  EXPECT_TRUE(got == a_first || got == b_first) << got.size() << " bytes of " << a_first.size()
+                                                << "; the first job ends at " << got.find('\f');
+}
+
+}  // namespace
