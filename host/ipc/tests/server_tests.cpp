@@ -556,8 +556,11 @@ TEST_F(IpcServer, APeerThatLeavesWhileItsRequestIsPendingIsLetGo) {
     send_all(fd, "print 1 0 C:\\NOTE.TXT\n");
     fds.push_back(fd);
   }
-  env_.settle();
-  for (int i = 0; i < 100 && env_.prints().size() < 4; i++) env_.settle();
+  // The server's thread reads them when it gets its turn: under load that can take a while.
+  for (int i = 0; i < 10000 && env_.prints().size() < 4; i++) {
+    env_.settle();
+    usleep(1000);
+  }
   ASSERT_EQ(env_.prints().size(), 4u);
   for (int fd : fds) close(fd);
   EXPECT_EQ(env_.unregistered(4).size(), 4u) << "the connections were kept";
