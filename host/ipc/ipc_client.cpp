@@ -23,7 +23,15 @@ ipc_client::~ipc_client() {
 }
 
 bool ipc_client::connect(const std::string& dir, std::string* error) {
+  if (dir.empty()) {
+    *error =
+        "there is no private directory for desktrio's socket (neither XDG_RUNTIME_DIR nor "
+        "HOME)";
+    return false;
+  }
   std::string path = ipc_socket_path_in(dir);
+  sockaddr_un addr;
+  if (!ipc_socket_address(path, &addr, error)) return false;
   std::string why;
   struct stat st;
   if (lstat(dir.c_str(), &st) != 0 || lstat(path.c_str(), &st) != 0) {
@@ -32,11 +40,6 @@ bool ipc_client::connect(const std::string& dir, std::string* error) {
   }
   if (!ipc_check_dir(dir, geteuid(), &why)) {
     *error = "will not use " + path + ": " + why;
-    return false;
-  }
-  sockaddr_un addr;
-  if (!ipc_socket_address(path, &addr)) {
-    *error = path + ": the path is too long for a socket";
     return false;
   }
   fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

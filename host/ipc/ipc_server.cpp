@@ -1,5 +1,6 @@
 #include "host/ipc/ipc_server.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -89,46 +90,62 @@ int ipc_server::refused_peers() const { return shared_->refused.load(); }
 
 bool ipc_server::start(std::string* error) {
   std::string dir = options_.dir.empty() ? ipc_runtime_dir() : options_.dir;
-  if (!ipc_prepare_dir(dir, options_.uid, error)) return false;
-  path_ = ipc_socket_path_in(dir);
-  sockaddr_un addr;
-  if (!ipc_socket_address(path_, &addr)) {
-    *error = path_ + ": the path is too long for a socket";
+  if (dir.empty()) {
+    *error = "there is no private directory for the socket (neither XDG_RUNTIME_DIR nor HOME)";
     return false;
   }
+  path_ = ipc_socket_path_in(dir);
+  sockaddr_un addr;
+  if (!ipc_socket_address(path_, &addr, error)) return false;
+  dir_fd_ = ipc_open_dir(dir, options_.uid, error);
+  if (dir_fd_ < 0) return false;
+  auto give_up = [&](std::string why) {
+    *error = std::move(why);
+    if (listen_fd_ >= 0) close(listen_fd_);
+    listen_fd_ = -1;
+    close(dir_fd_);
+    dir_fd_ = -1;
+    return false;
+  };
   struct stat st;
-  if (lstat(path_.c_str(), &st) == 0) {
-    if (!S_ISSOCK(st.st_mode)) {
-      *error = path_ + " exists and is not a socket";
-      return false;
-    }
+  if (fstatat(dir_fd_, ipc_socket_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!S_ISSOCK(st.st_mode)) return give_up(path_ + " exists and is not a socket");
     int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     bool live = probe >= 0 && connect(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     if (probe >= 0) close(probe);
-    if (live) {
-      *error = "another desktrio already listens at " + path_;
-      return false;
-    }
-    unlink(path_.c_str());  // left behind by a desktrio that ended
+    if (live) return give_up("another desktrio already listens at " + path_);
+    unlinkat(dir_fd_, ipc_socket_name, 0);  // left behind by a desktrio that ended
   }
   listen_fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (listen_fd_ < 0 || bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      chmod(path_.c_str(), 0600) != 0 || listen(listen_fd_, 16) != 0) {
-    *error = path_ + ": " + std::strerror(errno);
-    if (listen_fd_ >= 0) close(listen_fd_);
-    listen_fd_ = -1;
-    return false;
+  if (listen_fd_ < 0 || bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+    return give_up(path_ + ": " + std::strerror(errno));
+  // The socket is bound by its path: it must have landed in the directory opened, which is
+  // the one stop() removes it from.
+  if (fstatat(dir_fd_, ipc_socket_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(st.st_mode))
+    return give_up(dir + " was replaced while desktrio started");
+  socket_dev_ = st.st_dev;
+  socket_ino_ = st.st_ino;
+  if (fchmodat(dir_fd_, ipc_socket_name, 0600, 0) != 0 || listen(listen_fd_, 16) != 0) {
+    std::string why = path_ + ": " + std::strerror(errno);
+    remove_socket();
+    return give_up(why);
   }
   shared_->wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (shared_->wake_fd < 0) {
-    *error = std::string("eventfd: ") + std::strerror(errno);
-    close(listen_fd_);
-    listen_fd_ = -1;
-    unlink(path_.c_str());
-    return false;
+    std::string why = std::string("eventfd: ") + std::strerror(errno);
+    remove_socket();
+    return give_up(why);
   }
   thread_ = std::thread([this] { run(); });
   return true;
+}
+
+void ipc_server::remove_socket() {
+  struct stat st;
+  // Only our own socket: another desktrio may listen there now, if someone removed ours.
+  if (fstatat(dir_fd_, ipc_socket_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      st.st_dev == socket_dev_ && st.st_ino == socket_ino_)
+    unlinkat(dir_fd_, ipc_socket_name, 0);
 }
 
 void ipc_server::stop() {
@@ -138,7 +155,9 @@ void ipc_server::stop() {
   thread_.join();
   close(listen_fd_);
   listen_fd_ = -1;
-  unlink(path_.c_str());
+  remove_socket();
+  close(dir_fd_);
+  dir_fd_ = -1;
 }
 
 void ipc_server::run() {

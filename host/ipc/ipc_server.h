@@ -58,7 +58,8 @@ class ipc_server {
   // Prepares the directory, binds the socket and starts the thread; false with a one-line
   // reason (the directory is not private, another desktrio listens there, ...).
   bool start(std::string* error);
-  // Stops the thread, closes every connection and removes the socket.
+  // Stops the thread, closes every connection and removes the socket from the directory
+  // opened at start, if it is still the socket bound there.
   void stop();
   const std::string& socket_path() const { return path_; }
 
@@ -68,10 +69,14 @@ class ipc_server {
  private:
   struct shared;
   void run();
+  void remove_socket();
 
   ipc_env& env_;
   ipc_server_options options_;
   std::string path_;
+  int dir_fd_ = -1;  // the directory, as opened and checked at start
+  dev_t socket_dev_ = 0;
+  ino_t socket_ino_ = 0;
   int listen_fd_ = -1;
   std::shared_ptr<shared> shared_;
   std::thread thread_;

@@ -25,14 +25,23 @@ class IpcDir : public ::testing::Test {
   std::string base_;
 };
 
-TEST_F(IpcDir, AMissingDirectoryIsMadePrivate) {
-  std::string dir = base_ + "/desktrio";
+// Opens the directory as the server does; whether it could.
+bool open_dir(const std::string& dir, std::string* why) {
+  int fd = ipc_open_dir(dir, geteuid(), why);
+  if (fd >= 0) close(fd);
+  return fd >= 0;
+}
+
+TEST_F(IpcDir, AMissingDirectoryIsMadePrivateWithItsParents) {
+  std::string dir = base_ + "/home/.local/state/desktrio";
   std::string why;
-  ASSERT_TRUE(ipc_prepare_dir(dir, geteuid(), &why)) << why;
+  ASSERT_TRUE(open_dir(dir, &why)) << why;
   struct stat st;
   ASSERT_EQ(lstat(dir.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  EXPECT_TRUE(ipc_prepare_dir(dir, geteuid(), &why)) << "an existing private one is fine";
+  ASSERT_EQ(lstat((base_ + "/home/.local").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u) << "a parent made for it is private too";
+  EXPECT_TRUE(open_dir(dir, &why)) << "an existing private one is fine";
 }
 
 TEST_F(IpcDir, RefusesADirectoryOthersCouldUse) {
@@ -63,7 +72,7 @@ TEST_F(IpcDir, RefusesADirectoryOthersCouldUse) {
       ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
     }
     std::string why;
-    EXPECT_EQ(ipc_prepare_dir(dir, geteuid(), &why), k.ok) << why;
+    EXPECT_EQ(open_dir(dir, &why), k.ok) << why;
     if (!k.ok) {
       EXPECT_FALSE(why.empty());
     }
@@ -76,28 +85,76 @@ TEST_F(IpcDir, RefusesALinkOrAFile) {
   std::string link = base_ + "/link";
   ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
   std::string why;
-  EXPECT_FALSE(ipc_prepare_dir(link, geteuid(), &why)) << "a link to a private directory";
+  EXPECT_FALSE(open_dir(link, &why)) << "a link to a private directory";
+  EXPECT_FALSE(ipc_check_dir(link, geteuid(), &why)) << "nor will the client use one";
   std::string file = base_ + "/file";
   FILE* f = std::fopen(file.c_str(), "w");
   ASSERT_NE(f, nullptr);
   std::fclose(f);
-  EXPECT_FALSE(ipc_prepare_dir(file, geteuid(), &why));
+  EXPECT_FALSE(open_dir(file, &why));
+  EXPECT_NE(why.find("is not a directory"), std::string::npos) << why;
 }
 
-TEST(IpcRuntimeDir, UsesTheSessionsRuntimeDirectoryElseOneOfTheUsersOwnInTmp) {
-  const char* saved = std::getenv("XDG_RUNTIME_DIR");
-  std::string keep = saved ? saved : "";
-  setenv("XDG_RUNTIME_DIR", "/tmp", 1);
-  EXPECT_EQ(ipc_runtime_dir(), "/tmp/desktrio");
-  EXPECT_EQ(ipc_socket_path(), "/tmp/desktrio/print.sock");
-  std::string fallback = "/tmp/desktrio-" + std::to_string(geteuid());
-  setenv("XDG_RUNTIME_DIR", "relative/dir", 1);
-  EXPECT_EQ(ipc_runtime_dir(), fallback);
-  setenv("XDG_RUNTIME_DIR", "/no/such/directory", 1);
-  EXPECT_EQ(ipc_runtime_dir(), fallback);
-  unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(ipc_runtime_dir(), fallback);
-  if (saved) setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
+TEST(IpcRuntimeDir, TheSessionsRuntimeDirectoryElseTheStateDirectoryInTheUsersHome) {
+  struct env_case {
+    const char* runtime;  // null: unset
+    const char* state;
+    const char* home;
+    const char* dir;
+  };
+  // clang-format off
+  const env_case cases[] = {
+    {"/tmp",               "/s",       "/h",     "/tmp/desktrio"},
+    {"relative/dir",       "/s",       "/h",     "/s/desktrio"},
+    {"/no/such/directory", "/s",       "/h",     "/s/desktrio"},
+    {nullptr,              "/s",       "/h",     "/s/desktrio"},
+    {nullptr,              "relative", "/h",     "/h/.local/state/desktrio"},
+    {nullptr,              nullptr,    "/h",     "/h/.local/state/desktrio"},
+    {nullptr,              nullptr,    "h",      ""},
+    {nullptr,              nullptr,    nullptr,  ""},
+  };
+  // clang-format on
+  const char* names[] = {"XDG_RUNTIME_DIR", "XDG_STATE_HOME", "HOME"};
+  std::string kept[3];
+  bool had[3];
+  for (int i = 0; i < 3; i++) {
+    const char* v = std::getenv(names[i]);
+    had[i] = v != nullptr;
+    if (v) kept[i] = v;
+  }
+  for (const auto& k : cases) {
+    const char* values[] = {k.runtime, k.state, k.home};
+    for (int i = 0; i < 3; i++) {
+      if (values[i]) {
+        setenv(names[i], values[i], 1);
+      } else {
+        unsetenv(names[i]);
+      }
+    }
+    EXPECT_EQ(ipc_runtime_dir(), k.dir)
+        << (k.runtime ? k.runtime : "-") << " " << (k.state ? k.state : "-") << " "
+        << (k.home ? k.home : "-");
+    EXPECT_EQ(ipc_runtime_dir().rfind("/tmp/desktrio-", 0), std::string::npos)
+        << "never a directory in /tmp that another user could make first";
+  }
+  for (int i = 0; i < 3; i++) {
+    if (had[i]) {
+      setenv(names[i], kept[i].c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
+  }
+}
+
+TEST(IpcSocketAddress, APathTooLongForASocketIsRefusedClearly) {
+  sockaddr_un addr;
+  std::string why;
+  std::string fits = "/" + std::string(sizeof addr.sun_path - 2, 'a');
+  EXPECT_TRUE(ipc_socket_address(fits, &addr, &why));
+  EXPECT_EQ(std::string(addr.sun_path), fits);
+  EXPECT_FALSE(ipc_socket_address(fits + "a", &addr, &why));
+  EXPECT_NE(why.find("too long for a socket (107 bytes at most)"), std::string::npos) << why;
+  EXPECT_NE(why.find("XDG_RUNTIME_DIR"), std::string::npos) << why;
 }
 
 TEST(IpcPeer, OnlyOurOwnUid) {

@@ -180,6 +180,10 @@ class IpcServer : public ::testing::Test {
   static void write(const std::string& path, const std::string& contents) {
     std::ofstream(path) << contents;
   }
+  static std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   void start() {
     server_ = std::make_unique<ipc_server>(env_, options_);
     std::string why;
@@ -434,6 +438,67 @@ TEST_F(IpcServer, WithoutDesktrioTheClientSaysSo) {
   // And a new desktrio takes its place.
   start();
   EXPECT_EQ(print({drive_ + "/NOTE.TXT"}), 0);
+}
+
+TEST_F(IpcServer, AtTheEndTheSocketGoesFromTheDirectoryOpenedAtTheStart) {
+  // The directory is swapped for a link to another one holding a print.sock while desktrio
+  // runs: the end removes desktrio's own socket, and leaves the other.
+  start();
+  std::string other = base_ + "/other";
+  fs::create_directories(other);
+  write(other + "/print.sock", "not desktrio's");
+  fs::rename(run_dir_, base_ + "/moved");
+  fs::create_directory_symlink(other, run_dir_);
+  server_.reset();
+  EXPECT_EQ(read_file(other + "/print.sock"), "not desktrio's");
+  EXPECT_FALSE(fs::exists(base_ + "/moved/print.sock")) << "its own socket was left behind";
+  // Nor does it take a socket that is no longer its own: another desktrio's, say, after
+  // someone removed the first one's.
+  fs::remove(run_dir_);
+  fs::rename(base_ + "/moved", run_dir_);
+  start();
+  fs::remove(run_dir_ + "/print.sock");
+  ipc_server second(env_, options_);
+  std::string why;
+  ASSERT_TRUE(second.start(&why)) << why;
+  server_.reset();
+  EXPECT_TRUE(fs::exists(run_dir_ + "/print.sock")) << "the second desktrio's socket went";
+  EXPECT_EQ(print({drive_ + "/NOTE.TXT"}), 0) << "the second one still serves";
+}
+
+TEST_F(IpcServer, WithoutARuntimeDirectoryBothEndsMeetInTheUsersStateDirectory) {
+  const char* names[] = {"XDG_RUNTIME_DIR", "XDG_STATE_HOME"};
+  std::string kept[2];
+  bool had[2];
+  for (int i = 0; i < 2; i++) {
+    const char* v = std::getenv(names[i]);
+    had[i] = v != nullptr;
+    if (v) kept[i] = v;
+  }
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("XDG_STATE_HOME", (base_ + "/state").c_str(), 1);
+  options_.dir.clear();
+  start();
+  EXPECT_EQ(server_->socket_path(), base_ + "/state/desktrio/print.sock");
+  run_dir_.clear();  // desktrio-print looks where the environment says, as desktrio does
+  std::string err;
+  EXPECT_EQ(print({drive_ + "/NOTE.TXT"}, nullptr, &err), 0) << err;
+  // A directory too deep for a socket's address: both ends say so.
+  std::string deep = base_ + "/" + std::string(100, 'd');
+  setenv("XDG_STATE_HOME", deep.c_str(), 1);
+  ipc_server far(env_, options_);
+  std::string why;
+  EXPECT_FALSE(far.start(&why));
+  EXPECT_NE(why.find("too long for a socket"), std::string::npos) << why;
+  EXPECT_EQ(print({drive_ + "/NOTE.TXT"}, nullptr, &err), 1);
+  EXPECT_NE(err.find("too long for a socket"), std::string::npos) << err;
+  for (int i = 0; i < 2; i++) {
+    if (had[i]) {
+      setenv(names[i], kept[i].c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
+  }
 }
 
 TEST_F(IpcServer, ASecondServerDoesNotTakeOverALiveSocket) {
