@@ -44,8 +44,12 @@ struct ipc_server_options {
   // The accessory's thread, as the reply arrives: whether the name was queued (the reply
   // itself says nothing); unset means it was.
   std::function<bool(const std::string& dos_path)> was_queued;
+  // Connections served at once; when all are taken, the one idle longest makes room for a
+  // new one, which is turned away only while every one has a request in the accessory's hands.
   int max_connections = 16;
-  int64_t idle_timeout_ms = 30000;  // a connection with nothing pending and nothing sent
+  // A connection with nothing pending is let go after this long without a request, and a
+  // request line must be whole this long after its first byte.
+  int64_t idle_timeout_ms = 30000;
 };
 
 class ipc_server {
