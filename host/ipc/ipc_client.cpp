@@ -116,9 +116,9 @@ void usage(FILE* to) {
                "  --help       show this help\n"
                "  --version    show the version\n"
                "\n"
-               "A file must lie on one of desktrio's drives. Exit status: 0 when every file\n"
-               "was queued, 1 when one was not (nothing is queued unless every file can be\n"
-               "named), 2 for a bad command line.\n");
+               "A file must lie on one of desktrio's drives and hold at most 4 GiB. Exit\n"
+               "status: 0 when every file was queued, 1 when one was not (nothing is queued\n"
+               "unless every file can be named), 2 for a bad command line.\n");
 }
 
 bool parse_copies(const char* s, uint16_t* out) {
@@ -184,6 +184,15 @@ int ipc_print_main(int argc, char** argv, FILE* out, FILE* err, const std::strin
     }
     if (!S_ISREG(st.st_mode)) {
       std::fprintf(err, "desktrio-print: %s: not a regular file\n", f.c_str());
+      return 1;
+    }
+    // The spooler's file position has 32 bits: it would print the first 4 GiB and no more.
+    if (static_cast<uint64_t>(st.st_size) > ipc_max_file_bytes) {
+      std::fprintf(err,
+                   "desktrio-print: %s: %llu bytes is more than the 4 GiB (%llu bytes) the "
+                   "spooler can print\n",
+                   f.c_str(), static_cast<unsigned long long>(st.st_size),
+                   static_cast<unsigned long long>(ipc_max_file_bytes));
       return 1;
     }
     if (!ipc_printable(real)) {

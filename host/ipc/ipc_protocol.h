@@ -22,6 +22,8 @@
 constexpr size_t ipc_max_line = 1024;
 // The spooler keeps names of up to 71 characters.
 constexpr size_t ipc_max_dos_name = 71;
+// ... and prints files of up to 4 GiB: its file position has 32 bits.
+constexpr uint64_t ipc_max_file_bytes = uint64_t(1) << 32;
 // The text of the error that answers "where" for a file on none of the drives; any other
 // error (too many connections, say) is about the request, not the file.
 constexpr const char* ipc_not_on_drives = "no file there on any of desktrio's drives";

@@ -324,6 +324,32 @@ TEST_F(IpcServer, AFileOutsideTheDrivesIsRefusedAndNothingIsQueued) {
   EXPECT_TRUE(fs::exists(outside_ + "/SECRET.TXT"));
 }
 
+TEST_F(IpcServer, AFileOverFourGibIsRefusedAndNothingIsQueued) {
+  // Sparse files: their size is what counts, not their blocks.
+  start();
+  const uint64_t four_gib = uint64_t(1) << 32;
+  for (uint64_t size : {four_gib + 1, four_gib + 4096, four_gib}) {
+    SCOPED_TRACE(size);
+    std::string big = drive_ + "/BIG.BIN";
+    write(big, "");
+    ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(size)), 0);
+    std::string out, err;
+    int rc = print({drive_ + "/NOTE.TXT", big}, &out, &err);
+    if (size > four_gib) {
+      EXPECT_EQ(rc, 1);
+      EXPECT_NE(err.find("BIG.BIN: " + std::to_string(size) +
+                         " bytes is more than the 4 GiB (4294967296 bytes) the spooler can print"),
+                std::string::npos)
+          << err;
+      EXPECT_TRUE(env_.prints().empty()) << "nothing is queued when one file cannot be";
+    } else {
+      EXPECT_EQ(rc, 0) << err;
+      EXPECT_EQ(out, "queued C:\\NOTE.TXT\nqueued C:\\BIG.BIN\n") << "4 GiB itself prints whole";
+    }
+    fs::remove(big);
+  }
+}
+
 TEST_F(IpcServer, ADosNameThatTriesToLeaveItsDriveIsRefused) {
   start();
   int fd = connect_raw();
