@@ -21,6 +21,10 @@ constexpr int16_t calc_st_recalled = 3;  // memory has just been recalled
 constexpr int16_t calc_st_point = 4;     // the point has just been typed
 constexpr int16_t calc_st_percent = 5;   // a percent value is shown
 constexpr int16_t calc_st_done = 6;      // after equals, M+ or M-
+// Waiting after M+ or M- and a sign change of the 0 they left shown. M+ and M- finished the
+// operand; a digit or point begins a new calculation, as after equals, instead of going on
+// with it. Every other key acts as in calc_st_wait.
+constexpr int16_t calc_st_wait_new = 7;
 
 constexpr int calc_line_places = 15;
 constexpr uint8_t calc_lead_unset = 64;  // lead exponent not fixed yet
@@ -59,6 +63,9 @@ extern uint8_t calc_nibble;
 extern uint8_t calc_point_typed;
 extern int16_t calc_nonzero_seen;
 extern uint8_t calc_refused;
+
+// Both waiting states: an operator or a sign change is ignored.
+inline bool calc_waiting() { return calc_state == calc_st_wait || calc_state == calc_st_wait_new; }
 
 void calc_clear_line();
 // The digit of a digit key's object, -1 for any other object.

@@ -34,10 +34,11 @@ bcd_num& target_operand() { return calc_target == 0 ? calc_op1 : calc_op2; }
 // significant digit, which count as no digit, can fill it.
 bool line_full() { return calc_line_pos >= calc_line_places; }
 
-// After equals, EC or a sign change of a "0" result the calculator waits with equals still
-// in force; a digit or point then begins a new calculation, as it does right after equals.
-bool after_equals() {
-  return calc_state == calc_st_done ||
+// A digit or point begins a new calculation right after equals, M+ or M-, and in the waits
+// that follow them: after equals and EC or a sign change of a "0" result, with equals still
+// in force, and after M+ or M- and a sign change of the "0" they left shown.
+bool new_calculation_due() {
+  return calc_state == calc_st_done || calc_state == calc_st_wait_new ||
          (calc_state == calc_st_wait && calc_pending == calc_key_equals);
 }
 
@@ -75,8 +76,8 @@ void calc_clear_line() {
 void calc_digit_key(int16_t obj) {
   int16_t d = calc_digit_of_key(obj);
   if (calc_state == calc_st_percent) drop_percent_value();
-  if (calc_state == calc_st_recalled || after_equals()) calc_clear_all();
-  if (calc_state == calc_st_wait || calc_state == calc_st_done) calc_clear_line();
+  if (calc_state == calc_st_recalled || new_calculation_due()) calc_clear_all();
+  if (calc_waiting() || calc_state == calc_st_done) calc_clear_line();
   if (calc_state != calc_st_negated) {
     // A digit that finds the line full is ignored: the entry stays as typed.
     if (line_full()) return;
@@ -107,7 +108,7 @@ void calc_digit_key(int16_t obj) {
 
 void calc_point_key() {
   if (calc_state == calc_st_percent) drop_percent_value();
-  if (calc_state == calc_st_recalled || calc_state == calc_st_negated || after_equals()) {
+  if (calc_state == calc_st_recalled || calc_state == calc_st_negated || new_calculation_due()) {
     calc_clear_all();
   }
   if (calc_point_typed == 1) return;

@@ -83,7 +83,7 @@ void calc_evaluate() {
 
 void calc_operator_key(int16_t obj) {
   settle_lone_percent();
-  if (calc_state == calc_st_wait) return;  // a second operator does not replace the first
+  if (calc_waiting()) return;  // a second operator does not replace the first
   calc_nibble = calc_nibble_first;
   calc_point_typed = 0;
   if (calc_state == calc_st_recalled) {
@@ -184,7 +184,13 @@ void calc_change_sign() {
       calc_insert_minus();
     }
   }
-  calc_state = calc_line[0] == zero_char ? calc_st_wait : calc_st_negated;
+  if (calc_line[0] != zero_char) {
+    calc_state = calc_st_negated;
+  } else if (calc_state == calc_st_done && calc_pending != calc_key_equals) {
+    calc_state = calc_st_wait_new;  // M+ or M- finished the 0 shown
+  } else {
+    calc_state = calc_st_wait;  // after equals, calc_pending says what follows
+  }
 }
 
 int16_t calc_press(int16_t obj) {
@@ -204,7 +210,7 @@ int16_t calc_press(int16_t obj) {
         calc_percent();
         break;
       case calc_key_sign:
-        if (calc_state != calc_st_wait) calc_change_sign();
+        if (!calc_waiting()) calc_change_sign();
         break;
       case calc_key_clear:
         calc_state = calc_st_entry;

@@ -25,6 +25,8 @@ void calc_start() {
   for (int16_t obj : presses) calc_press(obj);
 }
 
+void calc_open() { calc_reset(); }
+
 void type(const std::string& keys) {
   for (char ch : keys) {
     int16_t code = calc_key_to_button(static_cast<uint8_t>(ch));
@@ -50,5 +52,13 @@ void expect_cases(const std::vector<keys_case>& cases) {
     calc_start();
     type(k.keys);
     EXPECT_EQ(shown(), k.shown) << "keys: " << k.keys;
+  }
+}
+
+void expect_cases_opened(const std::vector<keys_case>& cases) {
+  for (const auto& k : cases) {
+    calc_open();
+    type(k.keys);
+    EXPECT_EQ(shown(), k.shown) << "keys, from an opened window: " << k.keys;
   }
 }

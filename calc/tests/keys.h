@@ -10,6 +10,8 @@ void build_panel_once();
 
 // calc_reset, then the four presses the shell makes at start-up: 0 * 0 =.
 void calc_start();
+// calc_reset alone, as opening the calculator's window leaves it.
+void calc_open();
 
 // Types the characters in turn through the key map: each code is stored as the previous key
 // and, unless it is 0 or a prefix, pressed. A blank is a key that presses nothing; the tables
@@ -29,3 +31,5 @@ struct keys_case {
 
 // Each case from a fresh start-up: the keys typed, then what the display shows.
 void expect_cases(const std::vector<keys_case>& cases);
+// The same from a freshly opened window.
+void expect_cases_opened(const std::vector<keys_case>& cases);

@@ -113,6 +113,42 @@ TEST(NumberShown, MemoryAndSignKeysTakeIt) {
   });
 }
 
+// M+ or M- finishes the operand shown; a sign change of a shown 0 then waits, and a digit or
+// point begins a new calculation, as after equals, instead of going on with that operand.
+TEST(AfterMPlus, ASignChangeOfZeroThenADigitBeginsANewCalculation) {
+  const std::vector<keys_case> cases = {
+      {"M+ \\ 1 + =", "1"},
+      {"M+ \\ 4 / 6 =", ".6666666666666"},
+      {"MR M+ \\ 4 + 1 =", "5"},
+      {"M- \\ 5 \\ M+ MR", "-5"},
+      {"M+ \\ . 5 + 1 =", "1.5"},
+      {"M- \\ 1 2 . 5 * 2 =", "25"},
+      {"5 + 0 M+ \\ 4 =", "4"},  // the pending 5 + goes with the rest
+      {"5 + 0 M+ \\ . 5 =", ".5"},
+      {"0 + M+ \\ 5 =", "5"},
+      {"5 + 0 M+ \\ MC 4 =", "4"},  // MC changes no state
+      // Keys other than a digit or point act as in any wait.
+      {"5 + 0 M+ \\ =", "5"},
+      {"5 + 0 M+ \\ + 2 =", "2"},  // the operator is ignored
+      {"5 + 0 M+ \\ EC 4 =", "9"},
+      {"5 + 0 M+ \\ C 4 =", "4"},
+      {"7 M+ 5 + 0 M+ \\ MR =", "12"},
+  };
+  expect_cases_opened(cases);
+  expect_cases(cases);
+
+  // The new entry is an entry of its own: the lead exponent M+ fixed is gone.
+  calc_open();
+  type("M- \\ 5 \\ M+");
+  const bcd_num minus_five = {{0xC0, 0, 0, 0, 0, 0, 0, 0, 0, 0x50}};
+  EXPECT_EQ(std::memcmp(&calc_memory, &minus_five, sizeof minus_five), 0);
+  calc_open();
+  type("M+ \\ 1");
+  EXPECT_EQ(calc_lead_exp1, calc_lead_unset);
+  EXPECT_EQ(calc_op1.b[0], 0);
+  EXPECT_EQ(calc_pending, calc_pending_none);
+}
+
 class Indicator : public ::testing::Test {
  protected:
   void SetUp() override {

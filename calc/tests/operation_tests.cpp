@@ -154,7 +154,7 @@ TEST(Operations, StateTransitions) {
   };
   const int16_t wait = calc_st_wait, entry = calc_st_entry, negated = calc_st_negated,
                 recalled = calc_st_recalled, point = calc_st_point, percent = calc_st_percent,
-                done = calc_st_done;
+                done = calc_st_done, wait_new = calc_st_wait_new;
   // clang-format off
   const std::vector<state_case> cases = {
     // waiting after an operator
@@ -198,6 +198,14 @@ TEST(Operations, StateTransitions) {
     // a sign change of "0" waits; so does a fourteenth digit
     {"0 \\",           wait,      0}, {"5 - 5 = \\",     wait,     27},
     {"1 2 3 4 5 6 7 8 9 0 1 2 3 4", wait, 0},
+    // after M+ and a sign change of the "0" it left, a digit or point begins anew
+    {"5 + 0 M+ \\",    wait_new, 15}, {"0 M+ \\",        wait_new,  0},
+    {"5 + 0 M+ \\ 4",  entry,     0}, {"5 + 0 M+ \\ .",  point,     0},
+    {"5 + 0 M+ \\ *",  wait_new, 15}, {"5 + 0 M+ \\ \\", wait_new, 15},
+    {"5 + 0 M+ \\ %",  wait_new, 15}, {"5 + 0 M+ \\ MC", wait_new, 15},
+    {"5 + 0 M+ \\ =",  done,     27}, {"5 + 0 M+ \\ EC", wait,     15},
+    {"5 + 0 M+ \\ C",  entry,     0}, {"5 + 0 M+ \\ MR", recalled, 15},
+    {"5 + 0 M+ \\ M+", done,     15}, {"5 - 5 = M+ \\",  wait,     27},
   };
   // clang-format on
   for (const auto& k : cases) {
