@@ -142,6 +142,10 @@ void calc_percent() {
   dec_mul(calc_result, calc_op2, calc_op1);
   calc_show_number(0);
   calc_op2 = calc_result;
+  // With nothing pending the entry went into the first operand: the lead exponent fixed
+  // above belongs to no entry of the second, and the next one must make its own
+  // (55 % 3 + 4 = is 7).
+  if (calc_pending == calc_pending_none) calc_lead_exp2 = calc_lead_unset;
 }
 
 void calc_change_sign() {

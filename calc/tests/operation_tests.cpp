@@ -244,6 +244,29 @@ TEST(AfterPercent, WithNothingPendingGoesOnFromZero) {
   EXPECT_TRUE(calc_is_zero(calc_op1));
 }
 
+// With nothing pending, percent fixes the second operand's lead exponent from an entry that
+// went into the first. A later entry of the second operand makes its own: the keys that go
+// on from the percent value (a digit, a point, EC, MR, M+) leave none behind.
+TEST(AfterPercent, WithNothingPendingLeavesNoLeadExponentBehind) {
+  expect_cases({
+      {"5 5 % 3 + 4 =", "7"},
+      {"1 2 3 % 7 + 1 =", "8"},
+      {"0 % 0 + 5 =", "5"},
+      {"5 5 % . 5 + 1 =", "1.5"},
+      {"5 . 5 % 3 + 4 =", "7"},
+      {"5 5 % 3 * 2 =", "6"},
+      {"5 5 % EC 3 + 4 =", "7"},
+      {"5 5 % MR + 4 =", "4"},
+      {"7 M+ 5 5 % MR + 4 =", "11"},
+      {"5 5 % M+ 3 + 4 =", "7"},
+      {"5 5 % \\ 3 + 4 =", "7"},
+      {"5 5 % MC 3 + 4 =", "7"},
+  });
+  calc_open();
+  type("5 5 %");
+  EXPECT_EQ(calc_lead_exp2, calc_lead_unset);
+}
+
 // With the decimal package taking an all-zero-digit operand as zero and normalising an
 // operand first, the start-up's zero and a leading-zero entry do not change a result.
 TEST(ZeroOperands, NeitherTheStartUpZeroNorLeadingZerosChangeAResult) {
