@@ -89,7 +89,8 @@ void add_with_zero(bcd_num& result, const dec_operand& l, const dec_operand& r) 
 void add_signed(bcd_num& result, const bcd_num& right, const bcd_num& left, uint8_t negate_right) {
   uint8_t lb = left.b[0], rb = right.b[0] ^ negate_right;
   dec_u128 lm = dec_mantissa_of(left), rm = dec_mantissa_of(right);
-  if ((lb & 0x7F) == 0 || (rb & 0x7F) == 0 || (lm >> 76) == 0 || (rm >> 76) == 0) {
+  if ((lb & 0x7F) == 0 || (rb & 0x7F) == 0 || (lm >> 76) == 0 || (rm >> 76) == 0 ||
+      !dec_digits_valid(lm) || !dec_digits_valid(rm)) {
     return add_general(result, right, left, negate_right);
   }
   bool right_is_x = (rb & 0x7F) > (lb & 0x7F);

@@ -17,8 +17,11 @@ struct bcd_num {
 //
 // An operand whose exponent bits are 0 or whose 18 digits are all 0 counts as zero (except
 // that a multiplier or divisor whose byte 0 is 0x80 is a number of exponent 0). An operand
-// whose first digit is 0 is normalised first. A division with no result (a divisor that
-// counts as zero, or a quotient beyond exponent 127) gives zero.
+// whose first digit is 0 is normalised first. A nibble above 9 counts its value in its
+// place (the digits 0A read as 10); should the carries reach above place 1, the operand is
+// rounded half up to 18 digits one exponent higher (above 127 it counts as zero). A division
+// with no result (a divisor that counts as zero, or a quotient beyond exponent 127) gives
+// zero.
 void dec_add(bcd_num& result, const bcd_num& right, const bcd_num& left);
 void dec_sub(bcd_num& result, const bcd_num& right, const bcd_num& left);
 void dec_mul(bcd_num& result, const bcd_num& right, const bcd_num& left);

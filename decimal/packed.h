@@ -72,6 +72,7 @@ inline void dec_put_mantissa(bcd_num& n, uint8_t byte0, dec_u128 mantissa) {
 }
 
 // The 18 digits of a working mantissa to their binary value, eight digit pairs at a time.
+// Each nibble counts its value, 0 to 15, in its place; the value stays below 2^64.
 inline uint64_t dec_binary_of(dec_u128 mantissa) {
   dec_u128 digits = mantissa >> 8;
   uint64_t x = (uint64_t)digits;

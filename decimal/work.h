@@ -42,9 +42,6 @@ struct dec_operand {
   bool zero;
 };
 
-// zero_exponent_counts: whether an operand whose exponent bits are 0 but whose sign bit is 1
-// is taken as a number of exponent 0. The right operand of a multiplication or division is:
-// those test its whole byte 0 for zero.
 // The digits that are 0 ahead of the first that is not, from place 1 down, in a mantissa
 // that is not 0 and has nothing above place 1.
 inline int dec_leading_zero_digits(dec_u128 m) {
@@ -52,12 +49,32 @@ inline int dec_leading_zero_digits(dec_u128 m) {
   return hi != 0 ? (std::countl_zero(hi) - 48) / 4 : 4 + std::countl_zero((uint64_t)m) / 4;
 }
 
+// Whether every nibble of a working mantissa is a digit: a nibble above 9 has its top bit set
+// and one of the two below it.
+inline bool dec_digits_valid(dec_u128 m) {
+  constexpr dec_u128 top_bits = dec_nibbles(0x888888, 0x8888888888888888);
+  return (m & (m << 1 | m << 2) & top_bits) == 0;
+}
+
+// An operand with a nibble above 9 is read as the number its nibbles make when each counts
+// its value in its place, as decimal adjustment would carry it: the digits 0A read as 10, so
+// 41 00 00 00 00 00 00 00 00 A0 is 1 x 10^1. When the carries reach above place 1 the number
+// moves one place down, rounded half up on the digit that leaves, one exponent higher; a
+// number that would so need exponent 128 is too large to hold and acts as zero. The
+// calculator never builds such operands; this gives them one meaning in every operation.
+// The operand's digits become valid; zero says whether it now acts as zero.
+void dec_repair(dec_operand& op);
+
+// zero_exponent_counts: whether an operand whose exponent bits are 0 but whose sign bit is 1
+// is taken as a number of exponent 0. The right operand of a multiplication or division is:
+// those test its whole byte 0 for zero.
 inline dec_operand dec_read(const bcd_num& n, bool zero_exponent_counts) {
   dec_operand op;
   op.sign = n.b[0] & 0x80;
   op.exponent = n.b[0] & 0x7F;
   op.mantissa = dec_mantissa_of(n);
   op.zero = op.mantissa == 0 || (op.exponent == 0 && !(zero_exponent_counts && op.sign != 0));
+  if (!op.zero && !dec_digits_valid(op.mantissa)) dec_repair(op);
   if (!op.zero && (op.mantissa >> 76) == 0) {
     int k = dec_leading_zero_digits(op.mantissa);
     op.mantissa <<= 4 * k;
