@@ -7,13 +7,10 @@ env_core::env_core(host_clock& clock, env_config config)
     : clock_(clock),
       real_clock_(!clock.is_virtual()),
       config_(config),
-      screen_(config.width, config.height, config.planes) {
-  apps_[env_desktop_app] = {"desktop", [this](const env_message& m) {
-                              if (m[0] == msg_print_reply && print_awaiting_ > 0) print_awaiting_--;
-                            }};
-  apps_[env_accessory_app] = {"accessory", nullptr};
+      screen_(config.width, config.height, config.planes),
+      desk_(screen_) {
   draw_desktop({desk_area()});
-  draw_menu_bar();
+  desk_.draw_menu_bar();
 }
 
 env_core::~env_core() {
@@ -37,27 +34,9 @@ void env_core::remove_idle_hook(int id) {
   std::erase_if(idle_hooks_, [id](const idle_hook& h) { return h.id == id; });
 }
 
-// Ids go round from 2, skipping those in use, so a long-running program that registers and
-// unregisters many clients never runs out; -1 once env_max_apps are registered.
-int16_t env_core::register_app(std::string name, env_app_receiver receiver) {
-  if (apps_.size() >= static_cast<size_t>(env_max_apps)) return -1;
-  while (apps_.count(next_app_id_) != 0) {
-    next_app_id_ = static_cast<int16_t>(next_app_id_ >= 0x7FFF ? 2 : next_app_id_ + 1);
-  }
-  int16_t id = next_app_id_;
-  next_app_id_ = static_cast<int16_t>(id >= 0x7FFF ? 2 : id + 1);
-  apps_[id] = {std::move(name), std::move(receiver)};
-  return id;
-}
-
-void env_core::unregister_app(int16_t id) {
-  if (id == env_desktop_app || id == env_accessory_app) return;
-  apps_.erase(id);
-}
-
 bool env_core::post_message(int16_t from_app, const env_message& message,
                             std::string_view payload) {
-  if (apps_.count(from_app) == 0) return false;
+  if (!desk_.known(from_app)) return false;
   env_message m = message;
   m[1] = from_app;
   std::shared_ptr<std::string> copy;
@@ -171,12 +150,6 @@ env_point env_core::title_point(int handle) const {
   env_rect c = close_box_rect(handle);
   int left = c.empty() ? r.x : c.right();
   return {left + (r.right() - left) / 2, r.y + r.h / 2};
-}
-
-std::vector<std::string> env_core::desk_entries() const {
-  std::vector<std::string> out;
-  for (const desk_entry& d : desk_) out.push_back(d.text);
-  return out;
 }
 
 std::vector<env_message> env_core::pending_messages() const {

@@ -30,10 +30,13 @@
 #include <vector>
 
 #include "host/clock/clock.h"
+#include "host/xol/env_desk.h"
 #include "host/xol/env_files.h"
 #include "host/xol/env_frontend.h"
 #include "host/xol/env_geometry.h"
 #include "host/xol/env_input.h"
+#include "host/xol/env_layout.h"
+#include "host/xol/env_op_args.h"
 #include "host/xol/env_screen.h"
 #include "platform/abi/messages.h"
 #include "platform/abi/records.h"
@@ -69,20 +72,7 @@ struct env_config {
   env_spin_policy spin;
 };
 
-// Application ids: the desktop's own application (which sends "Print File..." requests) and
-// the accessory; register_app hands out the others.
-constexpr int16_t env_desktop_app = 0;
-constexpr int16_t env_accessory_app = 1;
-
-constexpr int env_max_apps = 256;  // the desktop's and the accessory's included
 constexpr int env_max_windows = 8;
-constexpr int env_max_desk_entries = 8;
-constexpr int env_menu_bar_h = 20;
-constexpr int env_title_h = 20;  // a window's title bar, its top border included
-// A window of this kind has a title bar when it has a title, a close box or can be moved.
-bool env_has_title_bar(int16_t kind);
-
-using env_app_receiver = std::function<void(const env_message&)>;
 
 struct env_window_info {
   int handle = 0;
@@ -94,13 +84,6 @@ struct env_window_info {
 struct env_window_frame {
   int handle = 0;
   env_rect outer, work;
-};
-
-struct env_menu_info {
-  std::string title;
-  env_rect title_rect;
-  std::vector<std::string> entries;
-  std::vector<env_rect> entry_rects;  // where the entries show while the menu is open
 };
 
 struct env_dialog_object {
@@ -142,8 +125,10 @@ class env_core {
 
   // Other applications. The receiver gets every message the accessory sends to that id (on
   // the core's thread, inside the accessory's xol_send). -1 when no id is left.
-  int16_t register_app(std::string name, env_app_receiver receiver);
-  void unregister_app(int16_t id);
+  int16_t register_app(std::string name, env_app_receiver receiver) {
+    return desk_.register_app(std::move(name), std::move(receiver));
+  }
+  void unregister_app(int16_t id) { desk_.unregister_app(id); }
   // A message from an application to the accessory; word 1 becomes the sender's id. With a
   // payload (message 100's file name) the core keeps a copy ending in a zero byte, sets word
   // 3 to its length without that zero, and at delivery words 4 and 5 to the offset and the
@@ -174,23 +159,21 @@ class env_core {
   // Inspection for scripts and tests.
   const env_screen& screen() const { return screen_; }
   host_clock& clock() { return clock_; }
-  env_rect desk_area() const {
-    return {0, env_menu_bar_h, screen_.width(), screen_.height() - env_menu_bar_h};
-  }
+  env_rect desk_area() const { return env_desk_area(screen_); }
   std::vector<env_window_info> windows() const;         // open windows, top first
   std::vector<env_window_frame> window_frames() const;  // the same, without the titles
   int top_window() const { return stack_.empty() ? 0 : stack_.front(); }
   env_region visible_rects(int handle) const;
   env_point close_box_point(int handle) const;  // the centre of the close box
   env_point title_point(int handle) const;      // a point of the title bar to drag by
-  std::vector<env_menu_info> menus() const;
-  std::vector<std::string> desk_entries() const;
+  std::vector<env_menu_info> menus() const { return desk_.menus(); }
+  std::vector<std::string> desk_entries() const { return desk_.entry_texts(); }
   std::vector<env_message> pending_messages() const;
   env_point pointer_position() const { return {ptr_x_, ptr_y_}; }
   bool pointer_visible() const { return hide_depth_ == 0; }
   int lock_depth() const { return lock_depth_; }
   int bells() const { return bells_; }
-  int print_requests_awaiting() const { return print_awaiting_; }
+  int print_requests_awaiting() const { return desk_.print_requests_awaiting(); }
   bool quit_requested() const { return quit_requested_; }
   bool modal_active() const { return modal_depth_ > 0; }
   size_t raw_input_pending() const { return raw_.size(); }
@@ -225,27 +208,7 @@ class env_core {
     env_region visible;  // parts of the work area not covered, clipped to the desk
     size_t next_rect = 0;
   };
-  struct app {
-    std::string name;
-    env_app_receiver receiver;
-  };
-  struct desk_entry {
-    std::string text;
-    int16_t owner = 0;
-    int16_t id = 0;
-  };
-  // An operation's view of the parameter block: in and out are the caller's int_in and
-  // int_out themselves when the control row counts them whole (as the event wait does), else
-  // the trap's own copies, so that words not given read as 0 and results beyond the count go
-  // nowhere. Every result word starts at 0.
-  struct op_args {
-    const int16_t* in = nullptr;  // 16 words
-    int16_t* out = nullptr;       // 7 words
-    void* addr[4]{};
-    int16_t* global = nullptr;
-    int16_t in_copy[16];
-    int16_t out_copy[7];
-  };
+  using op_args = env_op_args;
 
   // Operations (env_trap.cpp dispatches to these).
   int16_t op_start(op_args& a);
@@ -261,7 +224,6 @@ class env_core {
   bool hooks_due() const;
   // The pointer's x, y, buttons and shift state into out[1] to out[4].
   void put_pointer(int16_t* out) const;
-  int16_t op_desk_entry(op_args& a);
   int16_t op_draw(op_args& a);
   int16_t op_find(op_args& a);
   int16_t op_origin(op_args& a);
@@ -293,7 +255,6 @@ class env_core {
   void move_window(int handle, const env_rect& outer);
 
   // Drawing of the desktop (env_desktop.cpp).
-  void draw_menu_bar();
   void draw_desktop(const env_region& region);
   void draw_frame(int handle, const env_rect& clip);
   void draw_frames();
@@ -308,7 +269,6 @@ class env_core {
   void desktop_press(const env_input& ev);
   void queue_message(int16_t to_app, const env_message& m,
                      std::shared_ptr<std::string> payload = {});
-  void deliver_to_app(int16_t to_app, const env_message& m);
   void run_posted();
   void run_idle_hooks();
   int64_t idle_due_us() const;
@@ -337,6 +297,7 @@ class env_core {
   const bool real_clock_;  // not a script's: looks at the front end are spaced in time
   env_config config_;
   env_screen screen_;
+  env_desk desk_;
   env_frontend* frontend_ = nullptr;
   env_files* files_ = nullptr;
   std::function<void()> quit_handler_;
@@ -348,13 +309,8 @@ class env_core {
   std::vector<idle_hook> idle_hooks_;
   int next_hook_id_ = 1;
 
-  std::map<int16_t, app> apps_;
-  int16_t next_app_id_ = 2;
-
   window windows_[env_max_windows + 1];
   std::vector<int> stack_;  // open windows, top first
-  std::vector<desk_entry> desk_;
-  int16_t next_menu_id_ = 1;
 
   std::deque<env_input> raw_;
   std::deque<env_key_event> keys_;
@@ -384,9 +340,6 @@ class env_core {
   int64_t spin_since_us_ = -1;
   std::function<uint64_t()> spin_progress_;
   uint64_t last_progress_ = 0;
-
-  std::string print_mask_ = "C:\\*.*";  // the path "Print File..." opens at, kept between uses
-  int print_awaiting_ = 0;
 };
 
 // The 0xEF vector: serves the installed core; does nothing when none is installed.

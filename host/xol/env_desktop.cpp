@@ -9,48 +9,9 @@
 
 namespace {
 
-// clang-format off
-const char* const menu_titles[] = {" Desk ", " File "};
-const char* const file_entries[] = {"  Print File...  ", "  Close Accessories  ", "  Quit"};
-// clang-format on
-
 constexpr int desktop_pattern = 4;
-constexpr int entry_h = env_font_h;
 
 }  // namespace
-
-std::vector<env_menu_info> env_core::menus() const {
-  std::vector<env_menu_info> out(2);
-  int x = 8;
-  for (int m = 0; m < 2; m++) {
-    out[m].title = menu_titles[m];
-    int w = static_cast<int>(out[m].title.size()) * env_font_w;
-    out[m].title_rect = {x, 0, w, env_menu_bar_h - 1};
-    x += w;
-  }
-  for (const desk_entry& d : desk_) out[0].entries.push_back(d.text);
-  for (const char* e : file_entries) out[1].entries.push_back(e);
-  for (env_menu_info& m : out) {
-    size_t chars = 0;
-    for (const std::string& e : m.entries) chars = std::max(chars, e.size());
-    int w = std::max(m.title_rect.w, static_cast<int>(chars) * env_font_w + 2 * env_font_w);
-    for (size_t e = 0; e < m.entries.size(); e++) {
-      m.entry_rects.push_back(
-          {m.title_rect.x + 1, env_menu_bar_h + 1 + static_cast<int>(e) * entry_h, w, entry_h});
-    }
-  }
-  return out;
-}
-
-void env_core::draw_menu_bar() {
-  env_rect bar{0, 0, screen_.width(), env_menu_bar_h};
-  screen_.fill(bar, screen_.white(), bar);
-  screen_.fill({0, env_menu_bar_h - 1, screen_.width(), 1}, screen_.black(), bar);
-  for (const env_menu_info& m : menus()) {
-    const env_rect& t = m.title_rect;
-    screen_.text(t.x, t.y + (t.h - env_font_h) / 2, m.title.c_str(), 40, screen_.black(), -1, bar);
-  }
-}
 
 void env_core::draw_desktop(const env_region& region) {
   uint8_t fg = screen_.planes() >= 4 ? screen_.colour(3) : screen_.black();

@@ -23,14 +23,9 @@ constexpr int64_t idle_due_floor_us = 1000;
 
 void env_core::queue_message(int16_t to_app, const env_message& m,
                              std::shared_ptr<std::string> payload) {
-  if (to_app != env_accessory_app) return deliver_to_app(to_app, m);
+  if (to_app != env_accessory_app) return desk_.deliver(to_app, m);
   if (messages_.size() >= max_messages) return;
   messages_.push_back({m, std::move(payload)});
-}
-
-void env_core::deliver_to_app(int16_t to_app, const env_message& m) {
-  auto it = apps_.find(to_app);
-  if (it != apps_.end() && it->second.receiver) it->second.receiver(m);
 }
 
 void env_core::release_payload() {
@@ -325,7 +320,7 @@ int16_t env_core::op_send(op_args& a) {
   int16_t to = a.in[0];
   int length = a.in[1];
   const void* words = a.addr[0];
-  if (words == nullptr || length <= 0 || apps_.count(to) == 0) return 0;
+  if (words == nullptr || length <= 0 || !desk_.known(to)) return 0;
   env_message m{};
   std::memcpy(m.data(), words, static_cast<size_t>(std::min<int>(length, sizeof m)));
   size_t before = messages_.size();

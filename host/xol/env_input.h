@@ -19,6 +19,11 @@ struct env_input {
 
 using env_message = std::array<int16_t, msg_words>;
 
+// Application ids: the desktop's own application (which sends "Print File..." requests) and
+// the accessory; the desk hands out the others.
+constexpr int16_t env_desktop_app = 0;
+constexpr int16_t env_accessory_app = 1;
+
 // A message waiting for the accessory; payload, when there is one, is handed over through a
 // far segment (words 4 and 5) when the message is delivered.
 struct env_queued_message {
@@ -32,5 +37,13 @@ struct env_key_event {
 
 struct env_press_event {
   int x = 0, y = 0;
+  uint16_t shift = 0;
+};
+
+// The pointer as the raw input taken so far left it, and the shift state of the last key or
+// button.
+struct env_pointer {
+  int x = 0, y = 0;
+  int buttons = 0;
   uint16_t shift = 0;
 };

@@ -128,9 +128,10 @@ void env_core::run_menu(int menu) {
 }
 
 void env_core::menu_action(int menu, int entry) {
-  if (menu == 0) {
-    if (entry < 0 || entry >= static_cast<int>(desk_.size())) return;
-    const desk_entry& d = desk_[entry];
+  if (menu == env_menu_desk) {
+    const std::vector<env_desk::entry>& entries = desk_.entries();
+    if (entry < 0 || entry >= static_cast<int>(entries.size())) return;
+    const env_desk::entry& d = entries[static_cast<size_t>(entry)];
     queue_message(d.owner, {msg_desk_entry, env_desktop_app, 0, 0, d.id, 0, 0, 0});
     return;
   }
@@ -156,7 +157,7 @@ void env_core::close_accessories() {
     close_window(h);
     windows_[h] = window{};
   }
-  for (const desk_entry& d : desk_) {
+  for (const env_desk::entry& d : desk_.entries()) {
     if (d.owner != env_accessory_app) continue;
     queue_message(d.owner, {msg_accessories_gone, env_desktop_app, 0, 0, d.id, 0, 0, 0});
   }
@@ -166,9 +167,10 @@ void env_core::close_accessories() {
 // print it, one copy, kept afterwards; the reply (101) is counted off when it comes.
 void env_core::print_file() {
   std::string name;
-  if (!pick_file(print_mask_, name, 67, 13) || name.empty()) return;
-  std::string path = print_mask_.substr(0, print_mask_.find_last_of("\\:") + 1) + name;
+  std::string& mask = desk_.print_mask();
+  if (!pick_file(mask, name, 67, 13) || name.empty()) return;
+  std::string path = mask.substr(0, mask.find_last_of("\\:") + 1) + name;
   if (post_message(env_desktop_app, {msg_print_file, env_desktop_app, 0, 0, 0, 0, 1, 0}, path)) {
-    print_awaiting_++;
+    desk_.print_requested();
   }
 }

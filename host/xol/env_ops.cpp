@@ -27,18 +27,6 @@ int16_t env_core::op_start(op_args& a) {
   return env_accessory_app;
 }
 
-// 35: application id, text -> menu id, -1 when the menu is full or the id unknown.
-int16_t env_core::op_desk_entry(op_args& a) {
-  int16_t owner = a.in[0];
-  const char* text = static_cast<const char*>(a.addr[0]);
-  if (apps_.count(owner) == 0 || text == nullptr ||
-      desk_.size() >= static_cast<size_t>(env_max_desk_entries)) {
-    return -1;
-  }
-  desk_.push_back({env_bounded(text, 40), owner, next_menu_id_});
-  return next_menu_id_++;
-}
-
 // 42: start object, depth, clip; the tree.
 int16_t env_core::op_draw(op_args& a) {
   env_tree tree = env_tree::of(static_cast<xol_object*>(a.addr[0]));

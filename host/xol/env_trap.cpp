@@ -63,7 +63,7 @@ void env_core::trap(cpu_regs& regs) {
       result = op_event_multi(a);
       break;
     case xol_op_desk_entry:  // an entry in the desk menu
-      result = op_desk_entry(a);
+      result = desk_.op_desk_entry(a);
       break;
     case xol_op_draw:  // draw a tree, clipped
       result = op_draw(a);

@@ -71,7 +71,7 @@ void env_core::restack(int changed, const env_region& damage, bool changed_whole
 }
 
 void env_core::redraw_all() {
-  draw_menu_bar();
+  desk_.draw_menu_bar();
   for (int h = 1; h <= env_max_windows; h++) windows_[h].visible.clear();
   restack(0, {desk_area()}, false);
 }
