@@ -1,5 +1,6 @@
 // The alert: a centred box with an icon, up to five lines and up to three buttons. A click
-// on a button (released over it) or Return for the default button ends it.
+// on a button (released over it) or Return for the default button ends it. The alert owns
+// its dialog and the button being pressed.
 #include <algorithm>
 
 #include "host/xol/env_alert_parse.h"
@@ -43,32 +44,36 @@ env_dialog build(const env_alert_text& t, int default_button, std::vector<int>& 
   return d;
 }
 
-}  // namespace
-
-class env_alert_modal : public env_modal {
+// Handed the dialog it shows, the screen and the pointer.
+class alert_modal : public env_modal {
  public:
-  env_alert_modal(env_dialog& d, std::vector<int> buttons, int default_button)
-      : d_(d), buttons_(std::move(buttons)), default_(default_button) {}
+  alert_modal(env_dialog& d, env_screen& screen, const env_pointer& pointer,
+              std::vector<int> buttons, int default_button)
+      : d_(d),
+        screen_(screen),
+        pointer_(pointer),
+        buttons_(std::move(buttons)),
+        default_(default_button) {}
 
-  bool feed(env_core& core, const env_input& ev) override {
-    int x = core.ptr_x_, y = core.ptr_y_;
+  bool feed(const env_input& ev) override {
+    int x = pointer_.x, y = pointer_.y;
     switch (ev.kind) {
       case env_input_kind::button_down: {
         int o = d_.find(x, y);
         for (size_t i = 0; i < buttons_.size(); i++) {
-          if (buttons_[i] == o) press(core, static_cast<int>(i));
+          if (buttons_[i] == o) press(static_cast<int>(i));
         }
         return true;
       }
       case env_input_kind::move:
-        if (pressed_ >= 0) show(core, d_.rect_of(buttons_[pressed_]).contains(x, y));
+        if (pressed_ >= 0) show(d_.rect_of(buttons_[pressed_]).contains(x, y));
         return true;
       case env_input_kind::button_up:
         if (pressed_ >= 0 && d_.rect_of(buttons_[pressed_]).contains(x, y)) {
           result = pressed_ + 1;
           done = true;
         }
-        if (pressed_ >= 0) show(core, false);
+        if (pressed_ >= 0) show(false);
         pressed_ = -1;
         return true;
       case env_input_kind::key:
@@ -82,26 +87,30 @@ class env_alert_modal : public env_modal {
         return true;
     }
   }
-  void cancel(env_core&) override {
+  void cancel() override {
     result = default_ >= 1 && default_ <= static_cast<int>(buttons_.size()) ? default_ : 1;
     done = true;
   }
   int result = 0;
 
  private:
-  void press(env_core& core, int i) {
+  void press(int i) {
     pressed_ = i;
-    show(core, true);
+    show(true);
   }
-  void show(env_core& core, bool selected) {
+  void show(bool selected) {
     d_.at(buttons_[pressed_]).state = selected ? state_selected : 0;
-    d_.draw(core.screen_, buttons_[pressed_]);
+    d_.draw(screen_, buttons_[pressed_]);
   }
   env_dialog& d_;
+  env_screen& screen_;
+  const env_pointer& pointer_;
   std::vector<int> buttons_;
   int default_;
   int pressed_ = -1;
 };
+
+}  // namespace
 
 // 52: default button; the text -> the button chosen, from 1.
 int16_t env_core::op_alert(op_args& a) {
@@ -109,10 +118,10 @@ int16_t env_core::op_alert(op_args& a) {
   std::vector<int> buttons;
   env_dialog d = build(t, a.in[0], buttons);
   d.show(screen_, screen_.bounds());
-  env_alert_modal m(d, buttons, a.in[0]);
+  alert_modal m(d, screen_, events_.pointer(), buttons, a.in[0]);
   env_dialog* outer = dialog_;
   dialog_ = &d;
-  run_modal(m);
+  events_.run_modal(m);
   dialog_ = outer;
   d.hide(screen_);
   return static_cast<int16_t>(m.result);

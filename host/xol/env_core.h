@@ -1,9 +1,11 @@
 // The window environment: one core, independent of any front end.
 //
-// It keeps the screen, the desktop with its menu bar, the windows and their lists of visible
-// rectangles, the messages and events for the accessory and the applications beside it, and
-// it answers the accessory's trap (env_trap, installed as vector 0xEF). One thread runs the
-// accessory and the core; other threads reach the core only through post().
+// env_core is the front. It holds the parts, each of which owns its state: the screen
+// (env_screen), the desk with its applications and menus (env_desk), the event queue with
+// the event wait (env_event_queue) and the window stack (env_window_stack). It answers the
+// accessory's trap (env_trap, installed as vector 0xEF) by handing each operation to its
+// part. What it owns itself is listed at the class. One thread runs the accessory and the
+// core; other threads reach the core only through post().
 //
 // Wiring, in the program:
 //   env_core core(clock, config);         // clock: real_clock for people, virtual for scripts
@@ -18,19 +20,15 @@
 //   acc_main();
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/clock/clock.h"
 #include "host/xol/env_desk.h"
+#include "host/xol/env_event_queue.h"
 #include "host/xol/env_files.h"
 #include "host/xol/env_frontend.h"
 #include "host/xol/env_geometry.h"
@@ -38,52 +36,17 @@
 #include "host/xol/env_layout.h"
 #include "host/xol/env_op_args.h"
 #include "host/xol/env_screen.h"
+#include "host/xol/env_spin.h"
+#include "host/xol/env_window_stack.h"
 #include "platform/abi/messages.h"
 #include "platform/abi/records.h"
 #include "platform/abi/vectors.h"
-
-// How an event wait with a timer of 0 treats the front end while the accessory spins (it
-// prints a few bytes a pass): input is looked for only every poll_passes passes and, on a
-// real clock, at most every poll_us.
-//
-// Resting: on a real clock the core may wait up to rest_us on the front end's input instead
-// of turning, so that a printer that refuses bytes does not keep a processor busy. With a
-// progress count (set_spin_progress: printer 0's accepted bytes) it rests only once the count
-// has stood still for stalled_rest_after_us, and never while it moves, so a printer that
-// takes bytes prints at full speed. Without one the core cannot tell a stall from a print and
-// rests once it has spun rest_after_us without input, which bounds a stall but slows a long
-// print: a program that prints should give the count.
-//
-// hooks_each_pass false runs the idle hooks on those passes only when the front end is looked
-// at, not on every pass (the hooks keep time: idle delivery and retries).
-struct env_spin_policy {
-  uint32_t poll_passes = 64;
-  int64_t poll_us = 300;
-  int64_t rest_after_us = 2000000;
-  int64_t rest_us = 1000;
-  int64_t stalled_rest_after_us = 1000;
-  bool hooks_each_pass = true;
-};
 
 struct env_config {
   int width = 640, height = 400;
   int planes = 4;       // 1 with --mono
   bool effects = true;  // outline frames for grow, shrink; off for headless runs
   env_spin_policy spin;
-};
-
-constexpr int env_max_windows = 8;
-
-struct env_window_info {
-  int handle = 0;
-  std::string title;
-  env_rect outer, work;
-};
-
-// Where an open window lies, without its title.
-struct env_window_frame {
-  int handle = 0;
-  env_rect outer, work;
 };
 
 struct env_dialog_object {
@@ -96,7 +59,13 @@ struct env_dialog_object {
 class env_modal;
 class env_dialog;
 
-class env_core {
+// The front: it holds the parts (the screen, the desk, the event queue, the window stack),
+// dispatches the trap to them, and answers itself what spans them: the desktop's own input
+// (menus, frames, title bars) and its menu actions, the object-tree operations, the modal
+// interactions the accessory asks for, the pointer's form, the screen lock and the bell.
+// It owns the file picker's listing, the quit request and its handler, the dialog on the
+// screen, the pointer's form and hiding, the lock depth and the count of bells.
+class env_core final : private env_desktop_input {
  public:
   explicit env_core(host_clock& clock, env_config config = {});
   ~env_core();
@@ -115,12 +84,14 @@ class env_core {
   // hook also runs when that time comes while the core waits, so that what it keeps time for
   // (printer 0's idle delivery) does not wait for the next event.
   int add_idle_hook(std::function<void(int64_t now_us)> hook,
-                    std::function<int64_t()> next_due_us = {});
-  void remove_idle_hook(int id);
+                    std::function<int64_t()> next_due_us = {}) {
+    return events_.add_idle_hook(std::move(hook), std::move(next_due_us));
+  }
+  void remove_idle_hook(int id) { events_.remove_idle_hook(id); }
   // A count that grows while the accessory's spinning with a timer of 0 gets somewhere
   // (printer 0's accepted bytes); null for none (see env_spin_policy).
   void set_spin_progress(std::function<uint64_t()> progress) {
-    spin_progress_ = std::move(progress);
+    events_.set_spin_progress(std::move(progress));
   }
 
   // Other applications. The receiver gets every message the accessory sends to that id (on
@@ -134,21 +105,27 @@ class env_core {
   // 3 to its length without that zero, and at delivery words 4 and 5 to the offset and the
   // segment of a far segment holding exactly length + 1 bytes; the segment goes away at the
   // accessory's next event wait. False when the sender is unknown or the queue is full.
-  bool post_message(int16_t from_app, const env_message& message, std::string_view payload = {});
+  bool post_message(int16_t from_app, const env_message& message, std::string_view payload = {}) {
+    return events_.post_message(from_app, message, payload);
+  }
   // Any thread: runs work on the core's thread at the accessory's next event wait (or in a
   // modal interaction), and wakes the front end.
-  void post(std::function<void(env_core&)> work);
+  void post(std::function<void(env_core&)> work) { events_.post(std::move(work)); }
 
   // Raw input from the front end, queued in order.
-  void input_key(uint16_t key, uint16_t shift = 0);
-  void input_move(int x, int y);
-  void input_button(bool down, int x, int y);
+  void input_key(uint16_t key, uint16_t shift = 0) { events_.input_key(key, shift); }
+  void input_move(int x, int y) { events_.input({env_input_kind::move, x, y, 0, 0}); }
+  void input_button(bool down, int x, int y) {
+    events_.input_button(down, x, y, events_.pointer().shift);
+  }
   // ... with the shift state of the moment (a shift-click).
-  void input_button(bool down, int x, int y, uint16_t shift);
-  void input_quit();
+  void input_button(bool down, int x, int y, uint16_t shift) {
+    events_.input_button(down, x, y, shift);
+  }
+  void input_quit() { events_.input({env_input_kind::quit, 0, 0, 0, 0}); }
   // A press and release at one point, with a shift state for the press.
-  void feed_click(int x, int y, uint16_t shift = 0);
-  void feed_drag(int x1, int y1, int x2, int y2);
+  void feed_click(int x, int y, uint16_t shift = 0) { events_.feed_click(x, y, shift); }
+  void feed_drag(int x1, int y1, int x2, int y2) { events_.feed_drag(x1, y1, x2, y2); }
   // Queues the clicks that open the menu holding an entry with this text (blanks around
   // either ignored) and choose it. False when no entry has that text.
   bool choose_menu(std::string_view text);
@@ -160,23 +137,23 @@ class env_core {
   const env_screen& screen() const { return screen_; }
   host_clock& clock() { return clock_; }
   env_rect desk_area() const { return env_desk_area(screen_); }
-  std::vector<env_window_info> windows() const;         // open windows, top first
-  std::vector<env_window_frame> window_frames() const;  // the same, without the titles
-  int top_window() const { return stack_.empty() ? 0 : stack_.front(); }
-  env_region visible_rects(int handle) const;
+  std::vector<env_window_info> windows() const { return windows_.windows(); }  // top first
+  std::vector<env_window_frame> window_frames() const { return windows_.window_frames(); }
+  int top_window() const { return windows_.top(); }
+  env_region visible_rects(int handle) const { return windows_.visible_rects(handle); }
   env_point close_box_point(int handle) const;  // the centre of the close box
   env_point title_point(int handle) const;      // a point of the title bar to drag by
   std::vector<env_menu_info> menus() const { return desk_.menus(); }
   std::vector<std::string> desk_entries() const { return desk_.entry_texts(); }
-  std::vector<env_message> pending_messages() const;
-  env_point pointer_position() const { return {ptr_x_, ptr_y_}; }
+  std::vector<env_message> pending_messages() const { return events_.pending_messages(); }
+  env_point pointer_position() const { return {events_.pointer().x, events_.pointer().y}; }
   bool pointer_visible() const { return hide_depth_ == 0; }
   int lock_depth() const { return lock_depth_; }
   int bells() const { return bells_; }
   int print_requests_awaiting() const { return desk_.print_requests_awaiting(); }
   bool quit_requested() const { return quit_requested_; }
-  bool modal_active() const { return modal_depth_ > 0; }
-  size_t raw_input_pending() const { return raw_.size(); }
+  bool modal_active() const { return events_.modal_active(); }
+  size_t raw_input_pending() const { return events_.raw_pending(); }
   // The objects of the alert or file picker on the screen now (none when there is none), so
   // that a script can click its buttons and lines.
   std::vector<env_dialog_object> dialog_objects() const;
@@ -191,39 +168,23 @@ class env_core {
   void ring_bell();
 
  private:
-  friend class env_modal;
-  friend class env_track_modal;
-  friend class env_rubber_modal;
-  friend class env_drag_modal;
-  friend class env_menu_modal;
-  friend class env_alert_modal;
-  friend class env_picker_modal;
-
-  struct window {
-    bool created = false, open = false;
-    int16_t kind = 0;
-    int16_t owner = env_accessory_app;
-    env_rect max, outer;
-    const char* title = nullptr;
-    env_region visible;  // parts of the work area not covered, clipped to the desk
-    size_t next_rect = 0;
-  };
   using op_args = env_op_args;
 
-  // Operations (env_trap.cpp dispatches to these).
+  // The desktop's own input (env_desktop.cpp).
+  void desktop_press(const env_input& ev) override;
+  void quit() override;
+  void run_menu(int menu);
+  void menu_action(int menu, int entry);
+  void drag_window(int handle);
+  void close_accessories();
+  void print_file();
+  // The file picker on a mask such as "C:\\DIR\\*.*" and a name; true when confirmed. The
+  // mask comes back as the picker left it (no longer than max_mask), the name only when
+  // confirmed.
+  bool pick_file(std::string& mask, std::string& name, size_t max_mask, size_t max_name);
+
+  // Operations the front answers itself (env_trap.cpp dispatches the others to the parts).
   int16_t op_start(op_args& a);
-  int16_t op_send(op_args& a);
-  int16_t op_wait_ms(op_args& a);
-  int16_t op_event_multi(op_args& a);
-  int16_t event_wait(op_args& a, bool hooks_ran);
-  // Nothing queued: no raw input, message, key or press, and nothing to present.
-  bool nothing_queued() const;
-  // ... and no payload to let go and no posted work.
-  bool nothing_pending() const;
-  // The idle hooks run on this pass of a timer of 0.
-  bool hooks_due() const;
-  // The pointer's x, y, buttons and shift state into out[1] to out[4].
-  void put_pointer(int16_t* out) const;
   int16_t op_draw(op_args& a);
   int16_t op_find(op_args& a);
   int16_t op_origin(op_args& a);
@@ -234,112 +195,26 @@ class env_core {
   int16_t op_track_press(op_args& a);
   int16_t op_cell_size(op_args& a);
   int16_t op_pointer(op_args& a);
-  int16_t op_pointer_state(op_args& a);
   int16_t op_pick_file(op_args& a);
-  int16_t op_win_create(op_args& a);
-  int16_t op_win_open(op_args& a);
-  int16_t op_win_close(op_args& a);
-  int16_t op_win_delete(op_args& a);
-  int16_t op_win_get(op_args& a);
-  int16_t op_win_set(op_args& a);
   int16_t op_screen_lock(op_args& a);
-  int16_t op_win_calc(op_args& a);
   int16_t op_fix_object(op_args& a);
-
-  // Windows (env_windows.cpp).
-  bool window_valid(int handle) const;
-  env_rect work_of(const window& w) const;
-  void restack(int changed, const env_region& damage, bool changed_whole);
-  void close_window(int handle);
-  void top_window(int handle);
-  void move_window(int handle, const env_rect& outer);
-
-  // Drawing of the desktop (env_desktop.cpp).
-  void draw_desktop(const env_region& region);
-  void draw_frame(int handle, const env_rect& clip);
-  void draw_frames();
-  env_rect close_box_rect(int handle) const;
-  env_rect title_bar_rect(int handle) const;
-
-  // Events (env_events.cpp).
-  void dispatch_input(const env_input& ev);
-  // A key for the accessory's event wait; dropped when the queue is full.
-  void queue_key(const env_input& ev);
-  void apply_pointer(const env_input& ev);
-  void desktop_press(const env_input& ev);
-  void queue_message(int16_t to_app, const env_message& m,
-                     std::shared_ptr<std::string> payload = {});
-  void run_posted();
-  void run_idle_hooks();
-  int64_t idle_due_us() const;
-  bool frontend_wait(int64_t deadline_us);
-  void spin_check();
-  void present();
-  void release_payload();
-  bool wait_input(int64_t deadline_us);
-
-  // Modal interactions (env_modal.cpp and beside it).
-  void run_modal(env_modal& m);
-  void run_menu(int menu);
-  void drag_window(int handle);
-  void redraw_object(xol_object* tree, int obj);
-  void menu_action(int menu, int entry);
-  // The file picker on a mask such as "C:\\DIR\\*.*" and a name; true when confirmed. The
-  // mask comes back as the picker left it (no longer than max_mask), the name only when
-  // confirmed.
-  bool pick_file(std::string& mask, std::string& name, size_t max_mask, size_t max_name);
-  void close_accessories();
-  void print_file();
 
   static env_core* installed_;
 
   host_clock& clock_;
-  const bool real_clock_;  // not a script's: looks at the front end are spaced in time
-  env_config config_;
+  const bool effects_;
   env_screen screen_;
   env_desk desk_;
-  env_frontend* frontend_ = nullptr;
+  env_event_queue events_;
+  env_window_stack windows_;
   env_files* files_ = nullptr;
   std::function<void()> quit_handler_;
-  struct idle_hook {
-    int id;
-    std::function<void(int64_t)> run;
-    std::function<int64_t()> next_due_us;
-  };
-  std::vector<idle_hook> idle_hooks_;
-  int next_hook_id_ = 1;
-
-  window windows_[env_max_windows + 1];
-  std::vector<int> stack_;  // open windows, top first
-
-  std::deque<env_input> raw_;
-  std::deque<env_key_event> keys_;
-  std::deque<env_press_event> presses_;
-  std::deque<env_queued_message> messages_;
-  std::shared_ptr<std::string> delivered_payload_;
-  uint16_t delivered_segment_ = 0;
-
-  std::mutex posted_mutex_;
-  std::vector<std::function<void(env_core&)>> posted_;
-  std::atomic<bool> posted_flag_{false};
-
-  int ptr_x_ = 0, ptr_y_ = 0;
-  int buttons_ = 0;
-  uint16_t shift_ = 0;
+  bool quit_requested_ = false;
+  env_dialog* dialog_ = nullptr;  // the alert or picker being shown
   int hide_depth_ = 0;
   int pointer_form_ = 0;
   int lock_depth_ = 0;
-  int modal_depth_ = 0;
   int bells_ = 0;
-  bool quit_requested_ = false;
-
-  env_dialog* dialog_ = nullptr;  // the alert or picker being shown
-
-  uint32_t spin_passes_ = 0;
-  int64_t last_poll_us_ = 0;
-  int64_t spin_since_us_ = -1;
-  std::function<uint64_t()> spin_progress_;
-  uint64_t last_progress_ = 0;
 };
 
 // The 0xEF vector: serves the installed core; does nothing when none is installed.

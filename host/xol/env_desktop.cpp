@@ -1,75 +1,97 @@
-// What the environment draws itself: the desktop, the menu bar and the windows' frames and
-// title bars (the work areas are the owners' to draw).
+// The desktop's own input: presses on the menu bar, on frames and title bars and on windows
+// below the top one, and what the menus' entries do. The front (env_core) runs it over the
+// parts: the menus are the desk's, the windows the stack's, the messages the event queue's;
+// the quit request is the front's own.
 #include <algorithm>
 
 #include "host/xol/env_core.h"
-#include "host/xol/env_font.h"
 #include "host/xol/env_text.h"
 #include "platform/abi/trap.h"
 
-namespace {
+// A press that no modal interaction takes: the menu bar, a frame or title bar, or the work
+// area of the window on top (the only press the accessory hears of).
+void env_core::desktop_press(const env_input& ev) {
+  if (ev.y < env_menu_bar_h) {
+    std::vector<env_menu_info> ms = menus();
+    for (size_t m = 0; m < ms.size(); m++) {
+      if (ms[m].title_rect.contains(ev.x, ev.y)) return run_menu(static_cast<int>(m));
+    }
+    return;
+  }
+  int h = windows_.at(ev.x, ev.y);
+  if (h == 0) return;
+  int16_t owner = windows_.owner(h);
+  int16_t hw = static_cast<int16_t>(h);
+  if (h != windows_.top()) return events_.send(owner, {msg_topped, 0, 0, hw, 0, 0, 0, 0});
+  if (windows_.close_box_rect(h).contains(ev.x, ev.y)) {
+    return events_.send(owner, {msg_closed, 0, 0, hw, 0, 0, 0, 0});
+  }
+  if (windows_.title_bar_rect(h).contains(ev.x, ev.y)) {
+    if (windows_.kind(h) & xol_kind_move) drag_window(h);
+    return;
+  }
+  if (windows_.work(h).contains(ev.x, ev.y) && owner == env_accessory_app) events_.queue_press(ev);
+}
 
-constexpr int desktop_pattern = 4;
+void env_core::quit() {
+  quit_requested_ = true;
+  if (quit_handler_) quit_handler_();
+}
 
-}  // namespace
+bool env_core::choose_menu(std::string_view text) {
+  std::string want = env_trim(text);
+  for (const env_menu_info& m : menus()) {
+    for (size_t e = 0; e < m.entries.size(); e++) {
+      if (env_trim(m.entries[e]) != want) continue;
+      env_rect t = m.title_rect, r = m.entry_rects[e];
+      feed_click(t.x + t.w / 2, t.y + t.h / 2);
+      feed_click(r.x + r.w / 2, r.y + r.h / 2);
+      return true;
+    }
+  }
+  return false;
+}
 
-void env_core::draw_desktop(const env_region& region) {
-  uint8_t fg = screen_.planes() >= 4 ? screen_.colour(3) : screen_.black();
-  for (const env_rect& r : region) {
-    screen_.fill_pattern(desk_area(), desktop_pattern, fg, screen_.white(), r);
+void env_core::menu_action(int menu, int entry) {
+  if (menu == env_menu_desk) {
+    const std::vector<env_desk::entry>& entries = desk_.entries();
+    if (entry < 0 || entry >= static_cast<int>(entries.size())) return;
+    const env_desk::entry& d = entries[static_cast<size_t>(entry)];
+    events_.send(d.owner, {msg_desk_entry, env_desktop_app, 0, 0, d.id, 0, 0, 0});
+    return;
+  }
+  switch (entry) {
+    case 0:  // "Print File..."
+      print_file();
+      break;
+    case 1:  // "Close Accessories"
+      close_accessories();
+      break;
+    case 2:  // "Quit"
+      quit();
+      break;
+    default:
+      break;
   }
 }
 
-env_rect env_core::title_bar_rect(int handle) const {
-  if (!window_valid(handle)) return {};
-  const window& w = windows_[handle];
-  if (!env_has_title_bar(w.kind)) return {};
-  return {w.outer.x + 1, w.outer.y + 1, w.outer.w - 2, env_title_h - 2};
-}
-
-env_rect env_core::close_box_rect(int handle) const {
-  env_rect bar = title_bar_rect(handle);
-  if (bar.empty() || !(windows_[handle].kind & xol_kind_close)) return {};
-  return {bar.x, bar.y, std::min(bar.h, bar.w), bar.h};
-}
-
-void env_core::draw_frame(int handle, const env_rect& clip) {
-  const window& w = windows_[handle];
-  uint8_t black = screen_.black(), white = screen_.white();
-  screen_.frame(w.outer, 1, black, clip);
-  env_rect bar = title_bar_rect(handle);
-  if (bar.empty()) return;
-  bool top = top_window() == handle;
-  screen_.fill_pattern(bar, top ? 3 : 0, black, white, clip);
-  screen_.fill({bar.x, bar.bottom(), bar.w, 1}, black, clip);
-  env_rect box = close_box_rect(handle);
-  int left = bar.x;
-  if (!box.empty()) {
-    screen_.fill(box, white, clip);
-    screen_.fill({box.right(), box.y, 1, box.h}, black, clip);
-    screen_.frame({box.x + box.w / 2 - 5, box.y + box.h / 2 - 5, 10, 10}, 1, black, clip);
-    left = box.right() + 1;
+// The accessory's windows go first, then each of its desk entries hears message 41.
+void env_core::close_accessories() {
+  windows_.remove_owned_by(env_accessory_app);
+  for (const env_desk::entry& d : desk_.entries()) {
+    if (d.owner != env_accessory_app) continue;
+    events_.send(d.owner, {msg_accessories_gone, env_desktop_app, 0, 0, d.id, 0, 0, 0});
   }
-  std::string title = env_bounded(w.title, 80);
-  int room = (bar.right() - left) / env_font_w - 2;
-  if (room <= 0 || title.empty()) return;
-  if (static_cast<int>(title.size()) > room) title.resize(static_cast<size_t>(room));
-  int tw = static_cast<int>(title.size()) * env_font_w;
-  int tx = left + (bar.right() - left - tw) / 2;
-  int ty = bar.y + (bar.h - env_font_h) / 2;
-  screen_.fill({tx - env_font_w / 2, bar.y, tw + env_font_w, bar.h}, white, clip);
-  screen_.text(tx, ty, title.c_str(), 80, black, white, env_intersect(clip, bar));
 }
 
-void env_core::draw_frames() {
-  env_region above;
-  for (int h : stack_) {
-    env_region vis;
-    env_rect outer = env_intersect(windows_[h].outer, desk_area());
-    if (!outer.empty()) vis.push_back(outer);
-    for (const env_rect& a : above) env_region_subtract(vis, a);
-    env_region_subtract(vis, work_of(windows_[h]));
-    for (const env_rect& r : vis) draw_frame(h, r);
-    above.push_back(windows_[h].outer);
+// "Print File...": the desktop's own application picks a file and asks the accessory to
+// print it, one copy, kept afterwards; the reply (101) is counted off when it comes.
+void env_core::print_file() {
+  std::string name;
+  std::string& mask = desk_.print_mask();
+  if (!pick_file(mask, name, 67, 13) || name.empty()) return;
+  std::string path = mask.substr(0, mask.find_last_of("\\:") + 1) + name;
+  if (post_message(env_desktop_app, {msg_print_file, env_desktop_app, 0, 0, 0, 0, 1, 0}, path)) {
+    desk_.print_requested();
   }
 }

@@ -1,3 +1,4 @@
+// A dialog's objects and texts, which it owns, and the pixels it covers while shown.
 #include "host/xol/env_dialog.h"
 
 #include "host/xol/env_core.h"

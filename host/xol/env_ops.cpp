@@ -1,4 +1,6 @@
-// The operations on the application, the desk menu, object trees, the pointer and the lock.
+// The operations the front answers itself: the application, object trees, the pointer's form
+// and the lock. The pointer's form and hiding and the lock depth are the front's (env_core);
+// trees belong to their callers and are drawn on the screen.
 #include <algorithm>
 
 #include "host/xol/env_core.h"
@@ -64,13 +66,6 @@ int16_t env_core::op_set_state(op_args& a) {
   return 1;
 }
 
-// Redraws one object of a tree in the window on top, as a modal interaction changes it.
-void env_core::redraw_object(xol_object* objects, int obj) {
-  env_tree tree = env_tree::of(objects);
-  if (!tree.valid(obj)) return;
-  env_draw_tree(screen_, tree, obj, env_tree_max, desk_area());
-}
-
 // 77: -> cell w, h; box w, h.
 int16_t env_core::op_cell_size(op_args& a) {
   a.out[1] = env_font_w;
@@ -90,19 +85,7 @@ int16_t env_core::op_pointer(op_args& a) {
   } else {
     pointer_form_ = form;
   }
-  if (frontend_ != nullptr) frontend_->pointer(pointer_form_, hide_depth_ == 0);
-  return 1;
-}
-
-// 79: -> x, y, buttons, shift. A release already queued right behind the press counts as
-// done, so a click handed over at once reads as a click, not as a press still held.
-int16_t env_core::op_pointer_state(op_args& a) {
-  int buttons = buttons_;
-  if (!raw_.empty() && raw_.front().kind == env_input_kind::button_up) buttons &= ~1;
-  a.out[1] = static_cast<int16_t>(ptr_x_);
-  a.out[2] = static_cast<int16_t>(ptr_y_);
-  a.out[3] = static_cast<int16_t>(buttons);
-  a.out[4] = static_cast<int16_t>(shift_);
+  if (events_.frontend() != nullptr) events_.frontend()->pointer(pointer_form_, hide_depth_ == 0);
   return 1;
 }
 

@@ -2,6 +2,7 @@
 // ten lines (the way up, subdirectories marked with '\', files) with arrows to scroll it, the
 // name being chosen, and OK and Cancel. A click on a list line opens a directory or takes a
 // file's name; typing edits the name; Return is OK, Escape is Cancel, the arrow keys scroll.
+// The picker owns its dialog and the first line shown; where it is, the model.
 #include <algorithm>
 #include <cstring>
 
@@ -24,11 +25,12 @@ std::string fit(const std::string& s, size_t chars) {
   return "..." + s.substr(s.size() - (chars - 3));
 }
 
-}  // namespace
-
-class env_picker_modal : public env_modal {
+// Handed the model it shows, the screen and the pointer; its dialog is shown from its
+// making to its end.
+class picker_modal : public env_modal {
  public:
-  explicit env_picker_modal(env_picker_model& model) : model_(model), d_(44 * cw, 21 * ch) {
+  picker_modal(env_picker_model& model, env_screen& screen, const env_pointer& pointer)
+      : model_(model), screen_(screen), pointer_(pointer), d_(44 * cw, 21 * ch) {
     d_.add_text(0, obj_text, 0, "Choose a file", {15 * cw, ch / 2, 13 * cw, ch});
     path_ = d_.add_text(0, obj_text, 0, "", {2 * cw, 2 * ch, 40 * cw, ch});
     int x = 2 * cw;
@@ -56,24 +58,18 @@ class env_picker_modal : public env_modal {
     cancel_ = d_.add_text(0, obj_button, flag_selectable | flag_exit, "Cancel",
                           {32 * cw, 18 * ch + 4, 9 * cw, ch + 6});
     update();
+    d_.show(screen_, screen_.bounds());
   }
+  ~picker_modal() override { d_.hide(screen_); }
+  picker_modal(const picker_modal&) = delete;
+  picker_modal& operator=(const picker_modal&) = delete;
 
-  void show(env_core& core) {
-    d_.show(core.screen_, core.screen_.bounds());
-    outer_ = core.dialog_;
-    core.dialog_ = &d_;
-    shown_ = true;
-  }
-  void hide(env_core& core) {
-    if (shown_) d_.hide(core.screen_);
-    if (shown_) core.dialog_ = outer_;
-    shown_ = false;
-  }
+  env_dialog& dialog() { return d_; }
 
-  bool feed(env_core& core, const env_input& ev) override {
-    if (ev.kind == env_input_kind::key) return key(core, ev.key);
+  bool feed(const env_input& ev) override {
+    if (ev.kind == env_input_kind::key) return key(ev.key);
     if (ev.kind != env_input_kind::button_down) return true;
-    int o = d_.find(core.ptr_x_, core.ptr_y_);
+    int o = d_.find(pointer_.x, pointer_.y);
     if (o == ok_) return finish(true);
     if (o == cancel_) return finish(false);
     if (o == up_) scroll(-1);
@@ -87,14 +83,14 @@ class env_picker_modal : public env_modal {
       bool was_dir = entry < model_.entries().size() && model_.entries()[entry].is_dir;
       if (model_.choose(entry) && was_dir) top_ = 0;
     }
-    redraw(core);
+    redraw();
     return true;
   }
-  void cancel(env_core&) override { finish(false); }
+  void cancel() override { finish(false); }
   bool confirmed = false;
 
  private:
-  bool key(env_core& core, uint16_t key) {
+  bool key(uint16_t key) {
     char c = static_cast<char>(key & 0xFF);
     if (c == '\r') return finish(true);
     if (c == 0x1B) return finish(false);
@@ -107,7 +103,7 @@ class env_picker_modal : public env_modal {
     } else {
       model_.type(c);
     }
-    redraw(core);
+    redraw();
     return true;
   }
   bool finish(bool ok) {
@@ -132,31 +128,38 @@ class env_picker_modal : public env_modal {
     }
     d_.set_text(name_, model_.name() + "_");
   }
-  void redraw(env_core& core) {
+  void redraw() {
     update();
-    if (shown_) d_.draw(core.screen_, 0);
+    d_.draw(screen_, 0);
   }
 
   env_picker_model& model_;
+  env_screen& screen_;
+  const env_pointer& pointer_;
   env_dialog d_;
   int path_ = 0, up_ = 0, down_ = 0, name_ = 0, ok_ = 0, cancel_ = 0;
   std::vector<int> lines_, drive_objs_;
   std::vector<char> drive_letters_;
   int top_ = 0;
-  bool shown_ = false;
-  env_dialog* outer_ = nullptr;
 };
+
+}  // namespace
 
 bool env_core::pick_file(std::string& mask, std::string& name, size_t max_mask, size_t max_name) {
   env_picker_model model(files_, mask, name, max_mask, max_name);
-  env_picker_modal m(model);
-  m.show(*this);
-  run_modal(m);
-  m.hide(*this);
+  bool confirmed = false;
+  {
+    picker_modal m(model, screen_, events_.pointer());
+    env_dialog* outer = dialog_;
+    dialog_ = &m.dialog();
+    events_.run_modal(m);
+    dialog_ = outer;
+    confirmed = m.confirmed;
+  }
   mask = model.mask();
   std::string picked = model.name();
-  if (m.confirmed) name = (picked == "." || picked == "..") ? std::string() : picked;
-  return m.confirmed;
+  if (confirmed) name = (picked == "." || picked == "..") ? std::string() : picked;
+  return confirmed;
 }
 
 // 90: directory and mask (68 bytes), name (14 bytes), both updated -> int_out[1] 0 when

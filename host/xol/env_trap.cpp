@@ -1,4 +1,6 @@
-// The trap: one dispatcher for the window environment's operations, a comment per opcode.
+// The trap: one dispatcher for the window environment's operations, a comment per opcode;
+// each goes to the part that owns what it concerns, or to the front when it spans them. The
+// installed core is the only state here.
 //
 // The parameter block is read through ES:BX only as far as its far segment reaches, and each
 // array only as far as the control row's counts say (never past the gateway's array sizes);
@@ -54,13 +56,13 @@ void env_core::trap(cpu_regs& regs) {
       result = op_start(a);
       break;
     case xol_op_send:  // a message to an application (the accessory itself included)
-      result = op_send(a);
+      result = events_.op_send(a);
       break;
     case xol_op_wait_ms:  // let time pass
-      result = op_wait_ms(a);
+      result = events_.op_wait_ms(a);
       break;
     case xol_op_event_multi:  // wait for keys, a button, messages and a timer at once
-      result = op_event_multi(a);
+      result = events_.op_event_multi(a);
       break;
     case xol_op_desk_entry:  // an entry in the desk menu
       result = desk_.op_desk_entry(a);
@@ -99,34 +101,34 @@ void env_core::trap(cpu_regs& regs) {
       result = op_pointer(a);
       break;
     case xol_op_pointer_state:  // where the pointer is, the buttons and shift keys
-      result = op_pointer_state(a);
+      result = events_.op_pointer_state(a);
       break;
     case xol_op_pick_file:  // the file picker
       result = op_pick_file(a);
       break;
     case xol_op_win_create:  // a new window, not yet shown
-      result = op_win_create(a);
+      result = windows_.op_create(a);
       break;
     case xol_op_win_open:  // show a window on top
-      result = op_win_open(a);
+      result = windows_.op_open(a);
       break;
     case xol_op_win_close:  // take a window off the screen
-      result = op_win_close(a);
+      result = windows_.op_close(a);
       break;
     case xol_op_win_delete:  // free a window's handle
-      result = op_win_delete(a);
+      result = windows_.op_delete(a);
       break;
     case xol_op_win_get:  // a window's areas, the top window, its visible rectangles
-      result = op_win_get(a);
+      result = windows_.op_get(a);
       break;
     case xol_op_win_set:  // a window's title, place, or place in the stack
-      result = op_win_set(a);
+      result = windows_.op_set(a);
       break;
     case xol_op_screen_lock:  // bracket a pass that updates the screen
       result = op_screen_lock(a);
       break;
     case xol_op_win_calc:  // outer rectangle from work area and back
-      result = op_win_calc(a);
+      result = env_window_stack::op_calc(a);
       break;
     case xol_op_fix_object:  // character cells to pixels
       result = op_fix_object(a);
