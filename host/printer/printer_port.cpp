@@ -71,9 +71,40 @@ printer_port::~printer_port() {
   flush_at_exit(2000);
 }
 
+inline uint8_t printer_port::take(uint8_t c, uint64_t t) {
+  ready_for_ = none_ready;
+  buffer_[tail_at_] = c;
+  if (++tail_at_ == capacity_) tail_at_ = 0;
+  tail_.store(t + 1, std::memory_order_release);
+  if (c == 0x0C || full()) return deliver_taken();
+  return prn_ready;
+}
+
 // AX is written back whole, AH the status and AL as it came: the caller reads it as one word
 // (a store of AH alone into the word it has just written stalls the load that reads it).
+//
+// Functions 02h and 00h come for every byte the accessory prints, so a ready printer with
+// room (on a steady line, as a file's) answers them in a straight line; a line that changed,
+// a full buffer, a form feed's delivery and every state other than ready go the long way,
+// and so reach the accessory on the byte they concern.
 void printer_port::handle(cpu_regs& r) {
+  const uint8_t function = reg_hi(r.ax);
+  const uint8_t al = reg_lo(r.ax);
+  if (r.dx == 0 && ready_straight()) {
+    if (function == 0x00) {
+      r.ax = reg_make(take(al, tail_.load(std::memory_order_relaxed)), al);
+      return;
+    }
+    if (function <= 0x02) {
+      r.ax = reg_make(prn_ready, al);
+      return;
+    }
+  }
+  handle_asking(r);
+}
+
+// Out of line, so that the straight path stays small enough to be the vector's own code.
+[[gnu::noinline]] void printer_port::handle_asking(cpu_regs& r) {
   const uint8_t function = reg_hi(r.ax);
   const uint8_t al = reg_lo(r.ax);
   if (function > 0x02) return;
@@ -92,9 +123,9 @@ void printer_port::handle(cpu_regs& r) {
   }
 }
 
-// Functions 00h and 02h come for every byte the accessory prints, so the usual case (a ready
-// printer with room, just found so by the status before) is answered in a few steps, and
-// everything else in the functions beside.
+// On a line that is not steady (asked byte by byte), a byte straight after a status that
+// found the printer ready with room is taken on that answer; everything else is in the
+// functions beside.
 uint8_t printer_port::print(uint8_t c) {
   const uint64_t t = tail_.load(std::memory_order_relaxed);
   // Straight after a status that found the printer ready with room, the line is as it was a
@@ -112,15 +143,6 @@ uint8_t printer_port::print_asking(uint8_t c) {
     return static_cast<uint8_t>(status_for(line, was_full) | prn_timeout);
   }
   return take(c, t);
-}
-
-uint8_t printer_port::take(uint8_t c, uint64_t t) {
-  ready_for_ = none_ready;
-  buffer_[tail_at_] = c;
-  if (++tail_at_ == capacity_) tail_at_ = 0;
-  tail_.store(t + 1, std::memory_order_release);
-  if (c == 0x0C || full()) return deliver_taken();
-  return prn_ready;
 }
 
 uint8_t printer_port::deliver_taken() {
@@ -152,6 +174,7 @@ printer_line printer_port::ask_line(uint64_t next, uint32_t changes) {
   kept_line_ = device_->line(next);
   kept_changes_ = changes;
   line_kept_ = device_->line_steady();
+  straight_ = line_kept_ && kept_line_ == printer_line::ready;
   return kept_line_;
 }
 

@@ -1,6 +1,7 @@
 // Interrupt 17h: the status rules, other printers, and a byte refused and sent again.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -202,6 +203,57 @@ TEST_F(PrinterStatus, ARefusedByteComesAgainNeitherLostNorDoubled) {
   EXPECT_EQ(refused, (std::map<uint64_t, int>{{0, 1}, {5, 2}, {9, 3}, {13, 1}, {14, 1}, {20, 2}}));
   EXPECT_EQ(port->accepted(), text.size());
   EXPECT_EQ(printed(), text);
+}
+
+// On a steady line (a file's) a ready printer answers straight away, byte after byte; a state
+// that comes in the middle of a run, or a buffer that fills, still reaches the accessory on
+// the very byte it concerns, and the run goes on from that byte once it is over.
+TEST_F(PrinterStatus, AStateInTheMiddleOfARunReachesTheByteItConcerns) {
+  struct state_case {
+    const char* what;
+    std::function<void(printer_scripted_device&)> set;
+    uint8_t status;  // 02h while it lasts
+  };
+  const state_case cases[] = {
+      {"busy", [](printer_scripted_device& d) { d.set_state(printer_line::busy); }, 0x10},
+      {"off line", [](printer_scripted_device& d) { d.set_state(printer_line::not_selected); },
+       0x80},
+      {"timing out", [](printer_scripted_device& d) { d.set_state(printer_line::timeout); }, 0x90},
+      {"failed", [](printer_scripted_device& d) { d.set_failing(true); }, 0x88},
+  };
+  std::string expected;
+  for (const state_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (char ch : std::string("a run of bytes\n")) {
+      ASSERT_EQ(prn_put(static_cast<uint8_t>(ch)), 1);
+      expected += ch;
+    }
+    c.set(*scripted);
+    EXPECT_EQ(reg_hi(call(0x02, 0).ax), c.status);
+    EXPECT_EQ(prn_put('!'), 0);
+    EXPECT_EQ(prn_put('!'), 0) << "and again";
+    scripted->set_failing(false);
+    scripted->set_state(printer_line::ready);
+    EXPECT_EQ(prn_put('!'), 1);
+    expected += '!';
+  }
+  EXPECT_EQ(printed(), expected);
+
+  // A buffer of 8 in front of a device that takes nothing: the ninth byte is refused busy.
+  auto held = std::make_unique<printer_scripted_device>();
+  printer_scripted_device* device = held.get();
+  device->set_holding(true);
+  printer_port small(clock, std::move(held), 8);
+  printer_install(&small);
+  for (char ch : std::string("12345678")) EXPECT_EQ(prn_put(static_cast<uint8_t>(ch)), 1);
+  EXPECT_EQ(reg_hi(call(0x02, 0).ax), 0x10);
+  EXPECT_EQ(prn_put('9'), 0);
+  device->set_holding(false);
+  clock.advance_us(printer_port::busy_retry_us);
+  EXPECT_EQ(prn_put('9'), 1);
+  small.flush();
+  EXPECT_EQ(std::string(device->bytes().begin(), device->bytes().end()), "123456789");
+  printer_install(port.get());
 }
 
 }  // namespace
