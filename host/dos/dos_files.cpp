@@ -74,26 +74,36 @@ dos_host::open_file* dos_host::file_for(uint16_t handle) {
 // order of the names. What is there is looked at before the access code and the handles are
 // weighed, so that a name refused for leading outside the drive answers as a missing one
 // whatever else is asked.
+//
+// Each refill opens the same name again just after closing it, so the file closed last keeps
+// its descriptor (see opened_by): when the name still leads to it, unchanged, the open is a
+// look at the name (and at the directories where it matched in another case) and no more.
 void dos_host::open(cpu_regs& r) {
   uint8_t access = reg_lo(r.ax) & 0x07;
   if (access > 2) return fail(r, dos_invalid_access_code);
   std::string_view name;
   if (!name_at(r, &name)) return fail(r, dos_path_not_found);
+  int handle = dos_first_file_handle;
+  while (handle < dos_handle_count && files_[handle].fd >= 0) handle++;
+  if (access == 0 && handle < dos_handle_count && reopen_kept(name, handle)) {
+    r.ax = static_cast<uint16_t>(handle);
+    return succeed(r);
+  }
   // Look before opening, so that a device node is never opened at all.
-  const drive* on = nullptr;
-  std::string rel;
+  opened_by by;
   int probe = -1;
-  if (exact_path(name, &on, &rel)) probe = open_beneath(*on, rel, O_PATH);
+  if (exact_path(name, &by.on, &by.rel)) probe = open_beneath(*by.on, by.rel, O_PATH);
+  bool keep = true;
   if (probe < 0) {
-    resolved where = resolve(name);
+    resolved where = resolve(name, true);
     if (where.error != 0) return fail(r, where.error);
     probe = open_beneath(*where.on, where.rel, O_PATH);
     if (probe < 0) return fail(r, dos_error_for(errno));
-    on = where.on;
-    rel = std::move(where.rel);
+    by.on = where.on;
+    by.rel = std::move(where.rel);
+    by.matched_dirs = std::move(where.matched_dirs);
+    keep = !where.went_up;
   }
-  int handle = dos_first_file_handle;
-  while (handle < dos_handle_count && files_[handle].fd >= 0) handle++;
   if (access != 0 || handle == dos_handle_count) {
     ::close(probe);
     return fail(r, access != 0 ? dos_access_denied : dos_too_many_open_files);
@@ -102,7 +112,7 @@ void dos_host::open(cpu_regs& r) {
   bool plain = fstat(probe, &seen) == 0 && S_ISREG(seen.st_mode);
   ::close(probe);
   if (!plain) return fail(r, dos_access_denied);
-  int fd = open_beneath(*on, rel, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  int fd = open_beneath(*by.on, by.rel, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return fail(r, dos_error_for(errno));
   // The name may have been given to something else since the look.
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != seen.st_dev ||
@@ -110,16 +120,61 @@ void dos_host::open(cpu_regs& r) {
     ::close(fd);
     return fail(r, dos_access_denied);
   }
-  files_[handle] = {fd, 0};
+  if (keep) {
+    by.name = name;
+    by.current_drive = current_drive_;
+    by.file = stamp_of(st);
+  } else {
+    by.on = nullptr;
+  }
+  files_[handle] = {fd, 0, std::move(by)};
   r.ax = static_cast<uint16_t>(handle);
   succeed(r);
 }
 
-// 3Eh: BX handle.
+bool dos_host::reopen_kept(std::string_view name, int handle) {
+  if (kept_.fd < 0 || name != kept_.by.name || current_drive_ != kept_.by.current_drive)
+    return false;
+  if (!still_there(kept_.by)) {
+    drop_kept();
+    return false;
+  }
+  files_[handle] = std::move(kept_);
+  files_[handle].position = 0;
+  kept_ = {};
+  return true;
+}
+
+// One look at each directory that matched in another case, and one at the file by its name:
+// the name leads to the same file, and nothing in it or in those directories has changed.
+// The look at the file need not be confined below the drive: the file it finds is the one
+// opened, confined, before.
+bool dos_host::still_there(const opened_by& by) const {
+  struct stat st;
+  for (const auto& [rel, stamp] : by.matched_dirs) {
+    int done = rel.empty() ? fstatat(by.on->root_fd, "", &st, AT_EMPTY_PATH)
+                           : fstatat(by.on->root_fd, rel.c_str(), &st, 0);
+    if (done != 0 || stamp_of(st) != stamp) return false;
+  }
+  return fstatat(by.on->root_fd, by.rel.c_str(), &st, 0) == 0 && stamp_of(st) == by.file;
+}
+
+void dos_host::drop_kept() {
+  if (kept_.fd >= 0) ::close(kept_.fd);
+  kept_ = {};
+}
+
+// 3Eh: BX handle. A file opened by a name that can be looked at again keeps its descriptor
+// until another is closed (or the file deleted).
 void dos_host::close(cpu_regs& r) {
   open_file* f = file_for(r.bx);
   if (f == nullptr) return fail(r, dos_invalid_handle);
-  ::close(f->fd);
+  if (f->by.on != nullptr) {
+    drop_kept();
+    kept_ = std::move(*f);
+  } else {
+    ::close(f->fd);
+  }
   *f = {};
   succeed(r);
 }
@@ -150,6 +205,7 @@ void dos_host::read(cpu_regs& r) {
 void dos_host::remove(cpu_regs& r) {
   std::string_view name;
   if (!name_at(r, &name)) return fail(r, dos_path_not_found);
+  drop_kept();  // a deleted file's space is not held by a kept descriptor
   resolved where = resolve(name);
   if (where.error != 0) return fail(r, where.error);
   if (where.rel.empty()) return fail(r, dos_access_denied);

@@ -22,6 +22,8 @@
 //   does is fine, while one that leads outside, or any absolute link, is refused.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -107,18 +109,50 @@ class dos_host {
     int root_fd = -1;  // the drive's directory, held open
     std::string root;  // its canonical Linux path
   };
+  // What says a file or directory is as it was: which it is, and its last change of any
+  // kind (contents, names in it, its own name, mode or links).
+  struct file_stamp {
+    uint64_t dev = 0, ino = 0;
+    int64_t ctime_s = 0, ctime_ns = 0;
+    bool operator==(const file_stamp&) const = default;
+  };
+  static file_stamp stamp_of(const struct stat& st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+            static_cast<int64_t>(st.st_ctim.tv_sec), static_cast<int64_t>(st.st_ctim.tv_nsec)};
+  }
+  // Where a name led when a file was opened by it, so that the descriptor can be kept when
+  // the file is closed and given out again when the same name is opened while nothing that
+  // decided where it leads has changed: the file itself, and each directory in which a name
+  // was matched without regard to case (a new entry there could match better). A name with
+  // '..' is not kept.
+  struct opened_by {
+    std::string name;        // the DOS name as given
+    int current_drive = -1;  // then, for a name without a drive letter
+    const drive* on = nullptr;
+    std::string rel;
+    file_stamp file;
+    std::vector<std::pair<std::string, file_stamp>> matched_dirs;  // rel of each, its stamp
+  };
   struct open_file {
     int fd = -1;
     uint32_t position = 0;
+    opened_by by;  // by.on null: not to be kept
   };
   // Where a DOS path leads inside its drive.
   struct resolved {
     uint16_t error = 0;  // 0, or the DOS error
     const drive* on = nullptr;
-    std::string rel;  // the names on disk joined by '/', empty for the root
+    std::string rel;       // the names on disk joined by '/', empty for the root
+    bool went_up = false;  // a '..' in the path
+    std::vector<std::pair<std::string, file_stamp>> matched_dirs;  // when asked for
   };
 
-  resolved resolve(std::string_view dos_path) const;
+  resolved resolve(std::string_view dos_path, bool stamp_matched_dirs = false) const;
+  // The file closed last, if it is still what its name leads to: true with it given out as
+  // the handle (position 0).
+  bool reopen_kept(std::string_view name, int handle);
+  void drop_kept();
+  bool still_there(const opened_by& by) const;
   bool exact_path(std::string_view dos_path, const drive** on, std::string* rel) const;
   int open_beneath(const drive& d, const std::string& rel, uint64_t flags) const;
   int64_t dos_now_us();
@@ -144,6 +178,7 @@ class dos_host {
   drive drives_[26];
   int current_drive_ = 2;
   open_file files_[dos_handle_count];
+  open_file kept_;  // the file closed last, its descriptor still open (fd -1: none)
   uint64_t bells_ = 0;
   std::function<void()> ring_;
   std::function<void(uint8_t)> exit_;

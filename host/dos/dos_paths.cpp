@@ -105,6 +105,7 @@ dos_host::~dos_host() {
   for (auto& f : files_) {
     if (f.fd >= 0) ::close(f.fd);
   }
+  drop_kept();
   for (auto& d : drives_) {
     if (d.root_fd >= 0) ::close(d.root_fd);
   }
@@ -140,6 +141,7 @@ bool dos_host::add_drive(char letter, const std::string& linux_dir, std::string*
     return failed(err);
   }
   drive& d = drives_[index];
+  if (kept_.by.on == &d) drop_kept();
   if (d.root_fd >= 0) ::close(d.root_fd);
   d.root_fd = fd;
   d.root = real;
@@ -181,7 +183,7 @@ int dos_host::open_beneath(const drive& d, const std::string& rel, uint64_t flag
   return static_cast<int>(syscall(SYS_openat2, d.root_fd, path, &how, sizeof how));
 }
 
-dos_host::resolved dos_host::resolve(std::string_view path) const {
+dos_host::resolved dos_host::resolve(std::string_view path, bool stamp_matched_dirs) const {
   resolved out;
   if (path.empty()) {
     out.error = dos_file_not_found;
@@ -218,6 +220,7 @@ dos_host::resolved dos_host::resolve(std::string_view path) const {
         return out;
       }
       ::close(here_fd);
+      out.went_up = true;
       size_t slash = out.rel.rfind('/');
       out.rel.erase(slash == std::string::npos ? 0 : slash);
       continue;
@@ -232,6 +235,10 @@ dos_host::resolved dos_host::resolve(std::string_view path) const {
       return out;
     }
     std::string on_disk = match_name(dir_fd, name);
+    struct stat dir_st;
+    if (stamp_matched_dirs && !on_disk.empty() && on_disk != name && fstat(dir_fd, &dir_st) == 0) {
+      out.matched_dirs.emplace_back(out.rel, stamp_of(dir_st));
+    }
     ::close(dir_fd);
     if (on_disk.empty()) {
       out.error = missing;

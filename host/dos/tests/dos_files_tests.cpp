@@ -1,4 +1,6 @@
 // Files through their handles: open, read, seek, close and delete, registers and carry.
+#include <functional>
+
 #include "host/dos/tests/dos_fixture.h"
 
 namespace {
@@ -288,6 +290,90 @@ TEST_F(DosFiles, AFileGrowingBetweenReadsIsReadOn) {
   EXPECT_EQ(read_text(h, 100), "hello, world");
   write_file(root / "README.TXT", "hello, world and more");
   EXPECT_EQ(read_text(h, 100), " and more");
+}
+
+// The spooler opens, reads and closes its file again for every block. Whatever happens to
+// the file or the names leading to it between two of those, the next open finds what the
+// name leads to then, as a first open would.
+TEST_F(DosFiles, AFileOpenedAgainIsWhatItsNameLeadsToNow) {
+  struct reopen_case {
+    const char* what;
+    std::string name;
+    std::function<void()> change;
+    std::string expected;
+  };
+  auto d = [this](const std::string& rel) { return root / rel; };
+  const reopen_case cases[] = {
+      {"nothing changed", "C:\\README.TXT", [] {}, "hello, world"},
+      {"rewritten in place", "C:\\README.TXT", [&] { write_file(d("README.TXT"), "rewritten"); },
+       "rewritten"},
+      {"another file renamed over it", "C:\\README.TXT",
+       [&] {
+         write_file(d("NEW.TXT"), "the new one");
+         fs::rename(d("NEW.TXT"), d("README.TXT"));
+       },
+       "the new one"},
+      {"a link pointed elsewhere", "C:\\inlink",
+       [&] {
+         fs::remove(d("inlink"));
+         fs::create_symlink("docs/sub/deep.txt", d("inlink"));
+       },
+       "deep"},
+      {"a link pointed outside", "C:\\dirlink\\sub\\deep.txt",
+       [&] {
+         fs::remove(d("dirlink"));
+         fs::create_directories(top / "outside" / "sub");
+         write_file(top / "outside" / "sub" / "deep.txt", "secret too");
+         fs::create_symlink("../outside", d("dirlink"));
+       },
+       "error 3"},
+      {"deleted", "C:\\README.TXT", [&] { fs::remove(d("README.TXT")); }, "error 2"},
+      {"its directory replaced", "C:\\docs\\Letter.txt",
+       [&] {
+         fs::rename(d("docs"), d("old"));
+         fs::create_directories(d("docs"));
+         write_file(d("docs/Letter.txt"), "another letter");
+       },
+       "another letter"},
+      {"a name in its own case beside it", "C:\\old\\LETTER.TXT",
+       [&] { write_file(d("old/LETTER.TXT"), "exactly so"); }, "exactly so"},
+      {"a directory in its own case beside it", "C:\\OLD\\LETTER.TXT",
+       [&] {
+         fs::create_directories(d("OLD"));
+         write_file(d("OLD/LETTER.TXT"), "in OLD");
+       },
+       "in OLD"},
+  };
+  for (const reopen_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NE(contents(c.name).rfind("error", 0), 0u);
+    c.change();
+    EXPECT_EQ(contents(c.name), c.expected);
+    EXPECT_EQ(contents(c.name), c.expected) << "and once more";
+  }
+}
+
+TEST_F(DosFiles, AFileOpenedAgainFollowsTheDrivesAsTheyAreNow) {
+  fs::create_directories(top / "d");
+  write_file(top / "d" / "README.TXT", "on drive D");
+  std::string error;
+  ASSERT_TRUE(host->add_drive('D', (top / "d").string(), &error)) << error;
+  EXPECT_EQ(contents("\\README.TXT"), "hello, world");
+  ASSERT_TRUE(host->set_current_drive('D'));
+  EXPECT_EQ(contents("\\README.TXT"), "on drive D");
+  ASSERT_TRUE(host->add_drive('D', (top / "outside").string(), &error)) << error;
+  EXPECT_EQ(contents("\\README.TXT"), "error 2");
+}
+
+// A file deleted through the OS after it was read and closed does not stay held open.
+TEST_F(DosFiles, ADeletedFileIsNotHeldOpen) {
+  EXPECT_EQ(contents("C:\\README.TXT"), "hello, world");
+  EXPECT_FALSE(call_with_name(0x41, 0, "C:\\README.TXT").flags & cpu_carry);
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    fs::path target = fs::read_symlink(e.path(), ec);
+    EXPECT_EQ(target.string().find("README.TXT"), std::string::npos) << target;
+  }
 }
 
 }  // namespace
