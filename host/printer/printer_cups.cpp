@@ -99,10 +99,16 @@ void printer_cups_shared::add_end(uint64_t at) {
   ends_tail.store(t + 1, std::memory_order_release);
 }
 
-void printer_cups_shared::set_words(std::string described, std::string reason) {
+void printer_cups_shared::set_words(std::string described, std::string reason, std::string label) {
   std::lock_guard<std::mutex> hold(words_mutex_);
   described_ = std::move(described);
   reason_ = std::move(reason);
+  label_ = std::move(label);
+}
+
+std::string printer_cups_shared::label() const {
+  std::lock_guard<std::mutex> hold(words_mutex_);
+  return label_;
 }
 
 void printer_cups_shared::set_error(std::string error) {
@@ -131,6 +137,53 @@ std::string cups_describe(const cups_target& target) {
   return (target.is_default ? "the default CUPS queue (" + queue + ")"
                             : "the CUPS queue " + queue) +
          " on " + target.server;
+}
+
+std::string cups_label(const cups_target& target) {
+  if (target.name.empty()) return "CUPS";
+  return target.name + (target.instance.empty() ? "" : "/" + target.instance);
+}
+
+bool printer_cups_destinations(const std::string& server, int timeout_ms,
+                               std::vector<printer_cups_destination>* out, std::string* error) {
+  out->clear();
+  std::string host = server.empty() ? std::string(cupsServer()) : server;
+  http_t* http = httpConnect2(host.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              timeout_ms, nullptr);
+  if (http == nullptr) {
+    *error = "the CUPS server " + host + " cannot be reached";
+    return false;
+  }
+  cups_dest_t* dests = nullptr;
+  int n = cupsGetDests2(http, &dests);
+  if (n == 0 && cupsLastError() > IPP_STATUS_OK_CONFLICTING &&
+      cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
+    *error = "the CUPS server " + host + " did not answer: " + cupsLastErrorString();
+    httpClose(http);
+    return false;
+  }
+  for (int i = 0; i < n; i++) {
+    const cups_dest_t& d = dests[i];
+    printer_cups_destination dest;
+    dest.name = std::string(d.name) + (d.instance != nullptr ? std::string("/") + d.instance : "");
+    dest.is_default = d.is_default != 0;
+    const char* accepting = cupsGetOption("printer-is-accepting-jobs", d.num_options, d.options);
+    const char* state = cupsGetOption("printer-state", d.num_options, d.options);
+    std::string st = state != nullptr ? state : "";
+    if (accepting != nullptr && std::string(accepting) == "false") {
+      dest.state = "not accepting jobs";
+    } else if (st == "5") {
+      dest.state = "stopped";
+    } else if (st == "4") {
+      dest.state = "printing";
+    } else {
+      dest.state = "ready";
+    }
+    out->push_back(std::move(dest));
+  }
+  cupsFreeDests(n, dests);
+  httpClose(http);
+  return true;
 }
 
 // Names and the idle time from the command line.
@@ -214,7 +267,7 @@ std::unique_ptr<printer_cups_device> printer_cups_device::open(
         std::string("printer 0: cannot make the CUPS device's wake-up: ") + std::strerror(errno);
     return nullptr;
   }
-  shared->set_words(cups_describe(target), reason);
+  shared->set_words(cups_describe(target), reason, cups_label(target));
   printer_line line =
       state == cups_queue_state::ok ? printer_line::ready : printer_line::not_selected;
   shared->line.store(static_cast<int>(line), std::memory_order_release);
@@ -356,6 +409,10 @@ std::string printer_cups_device::describe() const { return shared_->described();
 std::string printer_cups_device::line_reason() const { return shared_->reason(); }
 
 std::string printer_cups_device::last_error() const { return shared_->error(); }
+
+std::string printer_cups_device::label() const { return shared_->label(); }
+
+uint64_t printer_cups_device::undelivered() const { return shared_->undelivered(); }
 
 uint64_t printer_cups_device::jobs_done() const {
   return shared_->jobs_done.load(std::memory_order_acquire);

@@ -33,6 +33,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/printer/printer_device.h"
 
@@ -82,6 +83,18 @@ bool printer_parse_idle(const std::string& seconds, int64_t* idle_us, std::strin
 
 struct printer_cups_shared;
 
+// A destination the server offers, for choosing one.
+struct printer_cups_destination {
+  std::string name;   // "Office", or "Office/INSTANCE"
+  std::string state;  // "ready", "printing", "stopped", "not accepting jobs"
+  bool is_default = false;
+};
+
+// The server's destinations, in its order, asked with a connection of its own that waits
+// timeout_ms at most; false with the reason when the server does not answer.
+bool printer_cups_destinations(const std::string& server, int timeout_ms,
+                               std::vector<printer_cups_destination>* out, std::string* error);
+
 class printer_cups_device final : public printer_device {
  public:
   // Asks the server for the queue before it starts, so the start-up line can tell its
@@ -105,6 +118,8 @@ class printer_cups_device final : public printer_device {
   void finish_in_signal() override;
   std::string describe() const override;
   std::string line_reason() const override;
+  std::string label() const override;
+  uint64_t undelivered() const override;
   std::string last_error() const override;
 
   // Jobs the server has taken whole; for tests.

@@ -468,7 +468,7 @@ void cups_session::publish() {
   }
   std::string reason = reason_;
   if (reason.empty() && line == printer_line::timeout) reason = s_->error();
-  s_->set_words(cups_describe(target_), reason);
+  s_->set_words(cups_describe(target_), reason, cups_label(target_));
   s_->line.store(static_cast<int>(line), std::memory_order_release);
 }
 

@@ -59,15 +59,16 @@ struct printer_cups_shared {
   int wake_fd = -1;  // an eventfd the thread waits on
 
   // Words, for the start-up line and messages.
-  void set_words(std::string described, std::string reason);
+  void set_words(std::string described, std::string reason, std::string label);
   void set_error(std::string error);
   std::string described() const;
   std::string reason() const;
+  std::string label() const;
   std::string error() const;
 
  private:
   mutable std::mutex words_mutex_;
-  std::string described_, reason_, error_;
+  std::string described_, reason_, label_, error_;
 };
 
 // The state of a queue, as the server tells it.
@@ -89,6 +90,8 @@ struct cups_target {
 
 // "the CUPS queue Office on /run/cups/cups.sock", "the default CUPS queue (Office) on ...".
 std::string cups_describe(const cups_target& target);
+// "Office", "Office/two"; "CUPS" while the default destination is not known yet.
+std::string cups_label(const cups_target& target);
 
 // The thread: talks to the server until it is told to stop and has sent everything, or
 // gives up at the stop deadline.

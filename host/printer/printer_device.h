@@ -61,6 +61,12 @@ class printer_device {
   virtual std::string describe() const = 0;
   // Why the line is not ready, when the device knows: "the queue is stopped".
   virtual std::string line_reason() const { return {}; }
+  // Where output goes in a few words, for the desktop's menu bar: "Office" (a CUPS queue),
+  // "file printer.out", "/dev/usb/lp0".
+  virtual std::string label() const { return describe(); }
+  // Bytes the device took and has yet to deliver (a print job the server does not have
+  // whole yet).
+  virtual uint64_t undelivered() const { return 0; }
   // Counts the changes to the line made other than by the port's calls (a test setting the
   // scripted printer busy): the port, which may keep the line it found before, asks again
   // after one.

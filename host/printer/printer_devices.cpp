@@ -226,6 +226,10 @@ size_t printer_file_device::finish(int) {
   return 0;
 }
 
+std::string printer_file_device::label() const {
+  return "file " + path_.substr(path_.rfind('/') + 1);
+}
+
 std::string printer_file_device::line_reason() const {
   return locked_out_ ? "another program is printing to the file" : "";
 }

@@ -75,6 +75,7 @@ class printer_file_device final : public printer_fd_device {
   int64_t next_poll_us() const override;
   size_t finish(int timeout_ms) override;
   std::string describe() const override { return "the file " + path_ + " (appended)"; }
+  std::string label() const override;
   std::string line_reason() const override;
   // Whether this device holds the file's lock now; for tests.
   bool holds_lock() const { return locked_; }
@@ -104,6 +105,7 @@ class printer_char_device final : public printer_fd_device {
   static std::unique_ptr<printer_char_device> open(const std::string& path, std::string* error);
   printer_write_result write(const uint8_t* data, size_t size) override;
   std::string describe() const override { return "the device " + path_; }
+  std::string label() const override { return path_; }
 
  private:
   printer_char_device(int fd, std::string path) : printer_fd_device(fd, std::move(path)) {}
@@ -131,6 +133,9 @@ class printer_scripted_device final : public printer_device {
   void set_capture(bool capture) { capture_ = capture; }
   const std::vector<uint8_t>& bytes() const { return bytes_; }  // the copy
   uint64_t taken() const { return taken_; }                     // every byte taken
+  // Puts another device behind this one, for the bytes taken from now on, and hands back
+  // the one that was there (to be finished by the caller).
+  std::unique_ptr<printer_device> replace_behind(std::unique_ptr<printer_device> next);
 
   printer_line line(uint64_t next) override;
   // Steady while no script decides byte by byte and the device behind is steady.
@@ -145,6 +150,8 @@ class printer_scripted_device final : public printer_device {
   size_t finish(int timeout_ms) override;
   void finish_in_signal() override;
   std::string line_reason() const override;
+  std::string label() const override;
+  uint64_t undelivered() const override;
   std::string last_error() const override;
 
  private:

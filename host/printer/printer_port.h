@@ -75,6 +75,16 @@ class printer_port {
   // Its second half: "ready", "busy", "off line: the queue is stopped", "timing out: ...",
   // "failing: ...".
   std::string state_text() const;
+  // What the desktop shows of printer 0: where it prints and, unless it is simply ready,
+  // its state: "Office", "Office: printing", "file printer.out: busy", "Office: off line:
+  // the queue is stopped (paused)", "Office: time-out", "Office: failed: REASON".
+  std::string shown() const;
+  // The state alone: "" (ready), "printing" (bytes went in the last second, or have yet to
+  // reach the device or its server), "busy", "off line" or "off line: REASON", "time-out",
+  // "failed: REASON".
+  std::string shown_state() const;
+  // How long printing shows after the last byte taken.
+  static constexpr int64_t shown_printing_us = 1000 * 1000;
   printer_device& device() { return *device_; }
 
  private:
@@ -121,6 +131,9 @@ class printer_port {
   printer_line kept_line_ = printer_line::ready;
   uint32_t kept_changes_ = 0;
   uint64_t seen_tail_ = 0;  // what poll() saw last time
+  // The byte count shown_state() saw last, and when it saw it change.
+  mutable uint64_t shown_tail_ = 0;
+  mutable int64_t shown_changed_us_ = INT64_MIN / 2;
   int64_t last_activity_us_ = 0;
   int64_t next_try_us_ = 0;
   bool guard_signals_ = false;

@@ -84,3 +84,18 @@ std::string printer_scripted_device::line_reason() const {
 std::string printer_scripted_device::last_error() const {
   return behind_ ? behind_->last_error() : std::string();
 }
+
+std::string printer_scripted_device::label() const {
+  return behind_ ? behind_->label() : "the test printer";
+}
+
+uint64_t printer_scripted_device::undelivered() const {
+  return behind_ ? behind_->undelivered() : 0;
+}
+
+std::unique_ptr<printer_device> printer_scripted_device::replace_behind(
+    std::unique_ptr<printer_device> next) {
+  std::swap(behind_, next);
+  line_changed();
+  return next;
+}

@@ -138,4 +138,31 @@ TEST_F(CupsOpen, TheIdleOptionIsTheJobsIdleTime) {
   EXPECT_EQ(server.printed("Desk"), "short wait");
 }
 
+// The destinations a person chooses from: every queue with its state, the default marked;
+// a server that does not answer says so.
+TEST_F(CupsOpen, TheServerListsItsQueuesWithTheirStatesAndTheDefault) {
+  std::string why, said;
+  ASSERT_TRUE(server.add_queue("Back", &why)) << why;
+  ASSERT_TRUE(server.set_default("Back", &why)) << why;
+  ASSERT_EQ(server.run({"cupsdisable", "Desk"}, &said), 0) << said;
+  std::vector<printer_cups_destination> list;
+  ASSERT_TRUE(printer_cups_destinations(server.socket(), 2000, &list, &why)) << why;
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].name, "Back");
+  EXPECT_EQ(list[0].state, "ready");
+  EXPECT_TRUE(list[0].is_default);
+  EXPECT_EQ(list[1].name, "Desk");
+  EXPECT_EQ(list[1].state, "stopped");
+  EXPECT_FALSE(list[1].is_default);
+  ASSERT_EQ(server.run({"cupsreject", "Desk"}, &said), 0) << said;
+  ASSERT_TRUE(printer_cups_destinations(server.socket(), 2000, &list, &why)) << why;
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].state, "not accepting jobs");
+
+  server.stop();
+  EXPECT_FALSE(printer_cups_destinations(server.socket(), 2000, &list, &why));
+  EXPECT_EQ(why, "the CUPS server " + server.socket() + " cannot be reached");
+  EXPECT_TRUE(list.empty());
+}
+
 }  // namespace
