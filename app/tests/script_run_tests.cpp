@@ -94,16 +94,19 @@ TEST_F(Desktrio, PrintsWhatAnotherApplicationAsksFor) {
           "show printer\n"
           "printer ready\n"
           "drain\n"
+          "show printer\n"
+          "wait 1000\n"
           "show printer\n");
   EXPECT_EQ(r.code, 0) << r.err;
   const std::string memo = "hello   world\r\nline two\r\n";
   EXPECT_EQ(printed(), memo + memo + "\f" + memo + "\f");
   std::string lines;
   for (int k = 0; k < 12; k++) lines += "line " + std::to_string(k) + " \"\" -\n";
-  EXPECT_EQ(r.out, "printer ready bytes=51\n" + lines +
+  EXPECT_EQ(r.out, "printer ready bytes=51 shows=\"file printer.out: printing\"\n" + lines +
                        "buttons add=enabled delete=disabled\n"
-                       "printer busy bytes=51\n"
-                       "printer ready bytes=77\n");
+                       "printer busy bytes=51 shows=\"file printer.out: busy\"\n"
+                       "printer ready bytes=77 shows=\"file printer.out: printing\"\n"
+                       "printer ready bytes=77 shows=\"file printer.out\"\n");
   EXPECT_NE(r.err.find("printer 0 prints to the file"), std::string::npos) << r.err;
 }
 
@@ -154,7 +157,7 @@ TEST_F(Desktrio, WhilePrintingTheClockTicksOnceAMinute) {
             "clock hour=\"12\" minute=\"02\" ampm=\"pm\" month=\" 1\" day=\" 1\" year=\"26\" "
             "mode=time alarm=on\n"
             "bells 5\n"
-            "printer busy bytes=0\n");
+            "printer busy bytes=0 shows=\"file printer.out: busy\"\n");
 }
 
 TEST_F(Desktrio, SetsTheDateAndTimeAndLetsTimePass) {

@@ -308,7 +308,7 @@ headless_frontend::step headless_frontend::show(const script_command& cmd) {
       break;
     case script_show::printer:
       out_ << "printer " << printer_line_name(h_.printer.line())
-           << " bytes=" << h_.printer.accepted() << "\n";
+           << " bytes=" << h_.printer.accepted() << " shows=\"" << h_.printer.shown() << "\"\n";
       break;
   }
   out_.flush();
