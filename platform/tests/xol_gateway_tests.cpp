@@ -1,4 +1,5 @@
 // The gateway: the control row of each operation and where its arguments and results go.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,43 +8,24 @@
 
 #include "platform/abi/far.h"
 #include "platform/interrupts.h"
+#include "platform/tests/xol_fake.h"
 #include "platform/xol.h"
 
 namespace {
 
-struct trap_record {
-  uint16_t cx = 0, dx = 0;
-  std::vector<int16_t> control;
-  std::vector<int16_t> int_in;
-  std::vector<void*> addr_in;
-};
+// The last call, as the shared environment read it from the parameter block.
+const xol_fake_call& last() { return xol_fake_calls.back(); }
 
-trap_record last;
-int16_t reply[xol_int_out_words];
-
-// Reads the parameter block as the environment would: through ES:BX, only as far as the
-// control row's counts say.
-void recording_trap(cpu_regs& r) {
-  last = {};
-  last.cx = r.cx;
-  last.dx = r.dx;
-  uint32_t readable = 0;
-  auto* pb = static_cast<param_block*>(far_resolve(r.es, r.bx, &readable));
-  ASSERT_NE(pb, nullptr);
-  ASSERT_GE(readable, sizeof(param_block));
-  last.control.assign(pb->control, pb->control + 5);
-  last.int_in.assign(pb->int_in, pb->int_in + pb->control[1]);
-  last.addr_in.assign(pb->addr_in, pb->addr_in + pb->control[3]);
-  for (int i = 0; i < pb->control[2]; i++) pb->int_out[i] = reply[i];
-}
-
+// Each result word the row gives is 100 and its place: the gateway must copy out exactly
+// the ones its operation names.
 class XolGateway : public ::testing::Test {
  protected:
   void SetUp() override {
-    int_vectors[int_xol] = recording_trap;
-    for (int i = 0; i < xol_int_out_words; i++) reply[i] = static_cast<int16_t>(100 + i);
+    xol_fake_install([](const xol_fake_call&, xol_fake_reply& reply) {
+      for (int i = 0; i < reply.out_count; i++) reply.out[i] = static_cast<int16_t>(100 + i);
+    });
   }
-  void TearDown() override { int_vectors[int_xol] = nullptr; }
+  void TearDown() override { xol_fake_remove(); }
 };
 
 xol_object tree[2];
@@ -98,14 +80,16 @@ TEST_F(XolGateway, EachOperationFillsItsRowAndArguments) {
   // clang-format on
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
+    size_t calls = xol_fake_calls.size();
     EXPECT_EQ(k.call(), 100) << "returns int_out[0]";
-    EXPECT_EQ(last.cx, 200);
-    EXPECT_EQ(last.dx, 0);
-    ASSERT_EQ(last.control.size(), 5u);
-    EXPECT_EQ(last.control[0], k.opcode);
-    EXPECT_EQ(last.control[2], k.int_out_count);
-    EXPECT_EQ(last.int_in, k.int_in);
-    EXPECT_EQ(last.addr_in, k.addr_in);
+    ASSERT_EQ(xol_fake_calls.size(), calls + 1) << "one trap";
+    EXPECT_EQ(last().cx, 200);
+    EXPECT_EQ(last().dx, 0);
+    ASSERT_EQ(last().control.size(), 5u);
+    EXPECT_EQ(last().control[0], k.opcode);
+    EXPECT_EQ(last().control[2], k.int_out_count);
+    EXPECT_EQ(last().in, k.int_in);
+    EXPECT_EQ(last().addr, k.addr_in);
   }
 }
 
@@ -156,6 +140,78 @@ TEST(XolCall, NobodyServingTheTrapLeavesTheResultAlone) {
   EXPECT_EQ(xol_start(), 42);
   EXPECT_EQ(xol_call(-1), 0);
   EXPECT_EQ(xol_call(xol_opcodes), 0);
+}
+
+// The shared environment's reading of the block, against a block laid out by hand.
+int16_t hand_control[5] = {xol_op_origin, 1, 3, 1, 0};
+int16_t hand_global[xol_global_words];
+int16_t hand_in[xol_int_in_words] = {7, 99, 99};
+int16_t hand_out[xol_int_out_words];
+void* hand_addr_in[xol_addr_in_count] = {tree, text};
+void* hand_addr_out[xol_addr_out_count];
+param_block hand_block = {hand_control, hand_global,  hand_in,
+                          hand_out,     hand_addr_in, hand_addr_out};
+cpu_regs hand_regs;
+xol_fake_call hand_call;
+xol_fake_reply hand_reply;
+
+cpu_regs regs_for(uint16_t segment, uint16_t offset) {
+  cpu_regs r{};
+  r.cx = xol_trap_number;
+  r.es = segment;
+  r.bx = offset;
+  return r;
+}
+
+TEST(XolFakeDecode, ReadsTheBlockOnlyAsFarAsTheRowSays) {
+  uint16_t segment = far_map(&hand_block, sizeof hand_block);
+  ASSERT_NE(segment, 0);
+  ASSERT_TRUE(xol_fake_decode(regs_for(segment, 0), hand_call, hand_reply));
+  far_unmap(segment);
+  EXPECT_EQ(hand_call.op, xol_op_origin);
+  EXPECT_EQ(hand_call.control, (std::vector<int16_t>{xol_op_origin, 1, 3, 1, 0}));
+  EXPECT_EQ(hand_call.in, std::vector<int16_t>{7});
+  EXPECT_EQ(hand_call.addr, std::vector<void*>{tree});
+  EXPECT_EQ(hand_call.tree(), tree);
+  EXPECT_EQ(hand_reply.out, hand_out);
+  EXPECT_EQ(hand_reply.out_count, 3);
+  EXPECT_EQ(hand_reply.global, hand_global);
+}
+
+TEST(XolFakeDecode, ATrapWithoutAWholeBlockOrWithOtherWordsIsAFailure) {
+  uint16_t segment = far_map(&hand_block, sizeof hand_block);
+  ASSERT_NE(segment, 0);
+  hand_regs = regs_for(segment, 2);  // the block would run past what was handed over
+  EXPECT_NONFATAL_FAILURE(xol_fake_decode(hand_regs, hand_call, hand_reply), "no parameter block");
+  hand_regs = regs_for(0, 0);
+  EXPECT_NONFATAL_FAILURE(xol_fake_decode(hand_regs, hand_call, hand_reply), "no parameter block");
+  hand_regs = regs_for(segment, 0);
+  hand_regs.cx = 201;
+  EXPECT_NONFATAL_FAILURE(xol_fake_decode(hand_regs, hand_call, hand_reply), "CX 201");
+  hand_regs = regs_for(segment, 0);
+  hand_regs.dx = 1;
+  EXPECT_NONFATAL_FAILURE(xol_fake_decode(hand_regs, hand_call, hand_reply), "DX 1");
+  far_unmap(segment);
+}
+
+// Before its answer a call finds the row's result words cleared and "done" in the first.
+TEST(XolFake, RecordsEveryCallAndClearsTheResultsBeforeTheAnswer) {
+  std::vector<int16_t> seen;
+  xol_fake_install([&seen](const xol_fake_call&, xol_fake_reply& reply) {
+    seen.assign(reply.out, reply.out + reply.out_count);
+  });
+  for (int16_t& w : xol_int_out) w = 55;
+  int16_t x, y;
+  xol_origin(tree, 1, &x, &y);
+  EXPECT_EQ(seen, (std::vector<int16_t>{1, 0, 0}));
+  EXPECT_EQ(xol_int_out[3], 55) << "beyond the row's words";
+  xol_screen_lock(1);
+  ASSERT_EQ(xol_fake_calls.size(), 2u);
+  EXPECT_EQ(xol_fake_calls_of(xol_op_screen_lock).size(), 1u);
+  EXPECT_EQ(xol_fake_calls_of(xol_op_screen_lock)[0].in, std::vector<int16_t>{1});
+  xol_fake_remove();
+  xol_screen_lock(0);
+  EXPECT_EQ(xol_fake_calls.size(), 2u) << "nothing served once removed";
 }
 
 }  // namespace
