@@ -29,6 +29,8 @@ constexpr uint16_t tick_none = 0xFFFF;
 [[noreturn]] void acc_main();
 void acc_startup();
 void acc_pass();
+// The calculator's first state, part of the start-up.
+void acc_start_calc();
 
 void acc_message();
 

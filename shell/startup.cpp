@@ -31,6 +31,15 @@ void place_roots() {
 
 }  // namespace
 
+// The keys 0, *, 0 and =: the calculator starts out from a finished calculation.
+void acc_start_calc() {
+  calc_reset();
+  calc_press(calc_key_zero);
+  calc_press(calc_key_mul);
+  calc_press(calc_key_zero);
+  calc_press(calc_key_equals);
+}
+
 void acc_startup() {
   ap_id = xol_start();
   screen_planes = xol_global[xol_global_planes];
@@ -56,12 +65,7 @@ void acc_startup() {
   clk_alarm_hour = 0;
   clk_alarm_minute = 0;
 
-  // The keys 0, *, 0 and =: the calculator starts out from a finished calculation.
-  calc_reset();
-  calc_press(calc_key_zero);
-  calc_press(calc_key_mul);
-  calc_press(calc_key_zero);
-  calc_press(calc_key_equals);
+  acc_start_calc();
 
   top_wh = 0;
   spool_wh = 0;
