@@ -1,22 +1,32 @@
-// Driving the calculator as the shell does, and reading what its display shows.
+// The calculator as the user reaches it: in a window on top, each typed character and each
+// click a pass of the shell's own event loop, between the shared recording environment and
+// the real shell.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-// Builds the panel once in this process (one plane, the fake environment of fake_xol.h, the
-// root at 100, 50), so that the looks and origins are those of a built tree.
+// The environment's answers for the calculator: an 8x16 cell, objects' screen origins,
+// every window shown whole (one visible rectangle, the 640x400 screen), the calculator's
+// window (calc_wh 3) on top, and the events queued by type() and click(). The first
+// build_panel_once() installs it and builds the panel once in this process (one plane, the
+// root at 100, 50), so that the looks and origins are those of a built tree; a test that
+// changes calc_wh or the environment installs it again when it is done.
+void calc_env_install();
 void build_panel_once();
 
-// calc_reset, then the four presses the shell makes at start-up: 0 * 0 =.
+// The shell's start-up of the calculator: calc_reset, then the keys 0 * 0 =.
 void calc_start();
 // calc_reset alone, as opening the calculator's window leaves it.
 void calc_open();
 
-// Types the characters in turn through the key map: each code is stored as the previous key
-// and, unless it is 0 or a prefix, pressed. A blank is a key that presses nothing; the tables
-// use it to keep keys apart, never between a prefix and its key ("M+", "EC").
+// Types the characters in turn, each a key event of one pass of the event loop. A blank is
+// a key that presses nothing; the tables use it to keep keys apart, never between a prefix
+// and its key ("M+", "EC").
 void type(const std::string& keys);
+// A press of the left button over the object and its release there, one pass of the loop.
+void click(int16_t obj);
 
 // The display's text up to its zero byte, without the leading blanks.
 std::string shown();

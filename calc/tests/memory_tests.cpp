@@ -7,8 +7,8 @@
 
 #include "calc/calc.h"
 #include "calc/calc_state.h"
-#include "calc/tests/fake_xol.h"
 #include "calc/tests/keys.h"
+#include "platform/tests/xol_fake.h"
 #include "platform/xol.h"
 #include "shell/shell.h"
 
@@ -73,7 +73,7 @@ TEST(Memory, MPlusAndMMinusLeaveTheEntryToGoOn) {
 TEST(Memory, APrefixOutlivesAClick) {
   calc_start();
   type("5 M");
-  calc_press(13);  // a click on the 5 key: the keyboard's prefix is not touched
+  click(calc_key_of_digit(5));  // the keyboard's prefix is not touched
   type("+ MR");
   EXPECT_EQ(shown(), "55");
 }
@@ -152,22 +152,16 @@ TEST(AfterMPlus, ASignChangeOfZeroThenADigitBeginsANewCalculation) {
 class Indicator : public ::testing::Test {
  protected:
   void SetUp() override {
-    build_panel_once();
-    fake_xol_install();
-    calc_wh = 3;
     calc_start();
-    fake_calls.clear();
+    xol_fake_calls.clear();
   }
-  void TearDown() override {
-    calc_wh = 0;
-    fake_xol_remove();
-  }
+  void TearDown() override { calc_env_install(); }
   // The draws of the indicator: object 25, depth 0, clipped to its own box on the screen.
   static size_t indicator_draws() {
     size_t n = 0;
-    for (const auto& c : fake_calls_of(xol_op_draw)) {
+    for (const auto& c : xol_fake_calls_of(xol_op_draw)) {
       if (c.in[0] != calc_obj_indicator) continue;
-      EXPECT_EQ(c.tree, calc_tree);
+      EXPECT_EQ(c.tree(), calc_tree);
       EXPECT_EQ(c.in, (std::vector<int16_t>{25, 0, 108, 66, 16, 16}));
       n++;
     }
@@ -196,18 +190,19 @@ TEST_F(Indicator, ShowsMFromTheFirstStoreUntilMC) {
 // A reset clears the memory, so it blanks the indicator too; it draws nothing itself.
 TEST_F(Indicator, AResetBlanksIt) {
   type("7 M+");
-  fake_calls.clear();
+  xol_fake_calls.clear();
   calc_reset();
   EXPECT_EQ(calc_tree[calc_obj_indicator].spec, calc_blank_look);
   const bcd_num zero = {};
   EXPECT_EQ(std::memcmp(&calc_memory, &zero, sizeof zero), 0);
-  EXPECT_TRUE(fake_calls.empty());
+  EXPECT_TRUE(xol_fake_calls.empty());
   EXPECT_EQ(shown(), "0");
 }
 
 TEST_F(Indicator, NotDrawnWithoutAWindow) {
-  calc_wh = 0;
-  type("7 M+");
+  calc_wh = 0;  // no key reaches the calculator then: the presses are made directly
+  calc_press(calc_key_of_digit(7));
+  calc_press(calc_key_mem_add);
   EXPECT_EQ(calc_tree[calc_obj_indicator].spec, calc_m_look);
   EXPECT_EQ(indicator_draws(), 0u);
 }

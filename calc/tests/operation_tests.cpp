@@ -8,8 +8,8 @@
 
 #include "calc/calc.h"
 #include "calc/calc_state.h"
-#include "calc/tests/fake_xol.h"
 #include "calc/tests/keys.h"
+#include "platform/tests/xol_fake.h"
 #include "platform/xol.h"
 #include "shell/shell.h"
 
@@ -123,27 +123,51 @@ TEST(Operations, ObjectsWithoutAKeyOnlyRedrawTheDisplay) {
 }
 
 TEST(Operations, EveryKeyRedrawsTheDisplayThroughTheWindow) {
-  build_panel_once();
-  fake_xol_install();
-  calc_wh = 3;
   calc_start();
-  fake_calls.clear();
+  xol_fake_calls.clear();
   type("7");
-  auto draws = fake_calls_of(xol_op_draw);
+  auto draws = xol_fake_calls_of(xol_op_draw);
   ASSERT_EQ(draws.size(), 1u);
-  EXPECT_EQ(draws[0].tree, calc_tree);
+  EXPECT_EQ(draws[0].tree(), calc_tree);
   // Object 1 at depth 0, clipped to the display: root + (3, 1) cells, 15 x 1 cells.
   EXPECT_EQ(draws[0].in, (std::vector<int16_t>{1, 0, 124, 66, 120, 16}));
 
-  // Without a window nothing is drawn, as during the start-up presses.
+  // Without a window nothing is drawn, as during the start-up presses. (No key reaches the
+  // calculator then; the press is made directly.)
   calc_wh = 0;
-  fake_calls.clear();
+  xol_fake_calls.clear();
   calc_start();
-  type("7");
-  EXPECT_TRUE(fake_calls_of(xol_op_draw).empty());
+  calc_press(calc_key_of_digit(7));
+  EXPECT_TRUE(xol_fake_calls_of(xol_op_draw).empty());
   calc_reset();
-  EXPECT_TRUE(fake_calls_of(xol_op_draw).empty());
-  fake_xol_remove();
+  EXPECT_TRUE(xol_fake_calls_of(xol_op_draw).empty());
+  calc_env_install();
+}
+
+// A typed key flashes before it is pressed; a click is tracked. Either way the key's own
+// object is pressed, and only a typed key is remembered as the previous key.
+TEST(Operations, TypedAndClickedKeysReachTheCalculatorThroughTheShell) {
+  calc_start();
+  xol_fake_calls.clear();
+  type("5");
+  auto flashes = xol_fake_calls_of(xol_op_set_state);
+  ASSERT_EQ(flashes.size(), 2u);
+  EXPECT_EQ(flashes[0].in[0], calc_key_of_digit(5));
+  EXPECT_EQ(flashes[0].in[6], state_selected);
+  EXPECT_EQ(flashes[1].in[6], 0);
+  EXPECT_EQ(calc_last_key, calc_key_of_digit(5));
+  click(calc_key_add);
+  EXPECT_EQ(calc_last_key, calc_key_of_digit(5));
+  ASSERT_EQ(xol_fake_calls_of(xol_op_track_press).size(), 1u);
+  EXPECT_EQ(xol_fake_calls_of(xol_op_track_press)[0].in[1], calc_key_add);
+  click(calc_key_of_digit(3));
+  click(calc_key_equals);
+  EXPECT_EQ(shown(), "8");
+  // The prefixes and a key that presses nothing flash nothing.
+  xol_fake_calls.clear();
+  type("E M x");
+  EXPECT_TRUE(xol_fake_calls_of(xol_op_set_state).empty());
+  EXPECT_EQ(shown(), "8");
 }
 
 // What each key does to the state, by the state it meets.

@@ -7,7 +7,7 @@
 
 #include "calc/calc.h"
 #include "calc/calc_state.h"
-#include "calc/tests/fake_xol.h"
+#include "platform/tests/xol_fake.h"
 #include "platform/xol.h"
 #include "shell/shell.h"
 
@@ -25,18 +25,25 @@ struct stored_panel {
 };
 const stored_panel stored;
 
+// The environment fixes objects up with an 8x16 cell.
+void install_env() {
+  xol_fake_install([](const xol_fake_call& call, xol_fake_reply&) {
+    if (call.op == xol_op_fix_object) xol_fake_fix(call.tree(), call.in[0], 8, 16);
+  });
+}
+
 void build_with_planes(int16_t planes) {
   std::memcpy(calc_tree, stored.tree, sizeof stored.tree);
   std::memcpy(calc_texts, stored.texts, sizeof stored.texts);
   screen_planes = planes;
-  fake_xol_install();
+  install_env();
   calc_build_tree();
-  fake_xol_remove();
+  xol_fake_remove();
 }
 
 class Panel : public ::testing::Test {
  protected:
-  void TearDown() override { fake_xol_remove(); }
+  void TearDown() override { xol_fake_remove(); }
 };
 
 TEST_F(Panel, StoredFormHoldsCellsAndRecordNumbers) {
@@ -55,13 +62,13 @@ TEST_F(Panel, BuildFixesEveryObjectOnceInIndexOrder) {
   std::memcpy(calc_tree, stored.tree, sizeof stored.tree);
   std::memcpy(calc_texts, stored.texts, sizeof stored.texts);
   screen_planes = 1;
-  fake_xol_install();
+  install_env();
   EXPECT_EQ(calc_build_tree(), calc_tree);
-  auto fixes = fake_calls_of(xol_op_fix_object);
+  auto fixes = xol_fake_calls_of(xol_op_fix_object);
   ASSERT_EQ(fixes.size(), static_cast<size_t>(calc_objects));
   for (int j = 0; j < calc_objects; j++) {
     EXPECT_EQ(fixes[j].in[0], j);
-    EXPECT_EQ(fixes[j].tree, calc_tree);
+    EXPECT_EQ(fixes[j].tree(), calc_tree);
   }
 }
 
