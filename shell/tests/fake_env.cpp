@@ -2,8 +2,8 @@
 
 #include "calc/calc.h"
 #include "clock/clock.h"
-#include "platform/abi/far.h"
 #include "platform/interrupts.h"
+#include "platform/tests/xol_fake.h"
 #include "platform/xol.h"
 #include "shell/tests/fakes.h"
 #include "spooler/spooler.h"
@@ -67,25 +67,22 @@ std::string tree_name(void* p) {
   return "?";
 }
 
-void fake_xol(cpu_regs& r) {
-  auto* pb = static_cast<param_block*>(far_resolve(r.es, r.bx, nullptr));
-  int16_t op = pb->control[0];
-  int16_t* in = pb->int_in;
-  int16_t* out = pb->int_out;
+void fake_xol(const xol_fake_call& call, xol_fake_reply& reply) {
+  int16_t op = call.op;
+  const std::vector<int16_t>& in = call.in;
+  int16_t* out = reply.out;
+  void* addr = call.addr.empty() ? nullptr : call.addr[0];
   std::ostringstream line;
   line << op_name(op);
-  if (has_tree(op)) line << ' ' << tree_name(pb->addr_in[0]);
-  for (int i = 0; i < pb->control[1]; i++) line << ' ' << in[i];
-  if (has_text(op) && pb->addr_in[0] != nullptr)
-    line << " '" << static_cast<const char*>(pb->addr_in[0]) << "'";
+  if (has_tree(op)) line << ' ' << tree_name(addr);
+  for (int16_t w : in) line << ' ' << w;
+  if (has_text(op) && addr != nullptr) line << " '" << static_cast<const char*>(addr) << "'";
   log_lines.push_back(line.str());
 
-  for (int i = 0; i < xol_int_out_words; i++) out[i] = 0;
-  out[0] = 1;
   switch (op) {
     case xol_op_start:
       out[0] = env.app_id;
-      pb->global[xol_global_planes] = env.planes;
+      reply.global[xol_global_planes] = env.planes;
       break;
     case xol_op_cell_size:
       out[1] = env.cell_w, out[2] = env.cell_h, out[3] = 16, out[4] = 16;
@@ -103,7 +100,7 @@ void fake_xol(cpu_regs& r) {
       out[0] = e.events;
       out[1] = e.x, out[2] = e.y, out[3] = e.buttons, out[4] = e.shift, out[5] = e.key;
       out[6] = e.clicks;
-      auto* buf = static_cast<int16_t*>(pb->addr_in[0]);
+      auto* buf = static_cast<int16_t*>(addr);
       for (size_t i = 0; i < e.message.size() && i < 8; i++) buf[i] = e.message[i];
       break;
     }
@@ -114,7 +111,7 @@ void fake_xol(cpu_regs& r) {
       out[0] = env.track;
       break;
     case xol_op_origin: {
-      auto* tree = static_cast<xol_object*>(pb->addr_in[0]);
+      const xol_object* tree = call.tree();
       out[1] = static_cast<int16_t>(tree[0].x + (in[0] == 0 ? 0 : tree[in[0]].x));
       out[2] = static_cast<int16_t>(tree[0].y + (in[0] == 0 ? 0 : tree[in[0]].y));
       break;
@@ -181,13 +178,13 @@ void fakes_install() {
   tools = fake_tools_config{};
   log_lines.clear();
   os_hour = 10, os_minute = 0, os_time_reads = 0;
-  int_vectors[int_xol] = fake_xol;
+  xol_fake_install(fake_xol);
   int_vectors[int_dos] = fake_dos;
   int_vectors[int_printer] = fake_printer;
 }
 
 void fakes_remove() {
-  int_vectors[int_xol] = nullptr;
+  xol_fake_remove();
   int_vectors[int_dos] = nullptr;
   int_vectors[int_printer] = nullptr;
 }

@@ -13,6 +13,7 @@
 #include "host/vectors/vectors.h"
 #include "host/xol/env_core.h"
 #include "platform/abi/far.h"
+#include "platform/tests/xol_fake.h"
 #include "platform/xol.h"
 #include "shell/shell.h"
 #include "spooler/spooler.h"
@@ -31,11 +32,13 @@ bool ends_within(const xol_object* tree, int count) {
 }
 
 void checking_trap(cpu_regs& r) {
-  auto* pb = static_cast<param_block*>(far_resolve(r.es, r.bx, nullptr));
-  int16_t op = pb->control[0];
+  xol_fake_call call;
+  xol_fake_reply reply;
+  if (!xol_fake_decode(r, call, reply)) return;
+  int16_t op = call.op;
   if (op == xol_op_fix_object || op == xol_op_draw || op == xol_op_find || op == xol_op_origin ||
       op == xol_op_set_state || op == xol_op_track_press) {
-    auto* tree = static_cast<const xol_object*>(pb->addr_in[0]);
+    const xol_object* tree = call.tree();
     int count = tree == calc_tree    ? calc_objects
                 : tree == clock_tree ? clock_objects
                 : tree == spool_tree ? spool_objects

@@ -5,31 +5,21 @@
 #include <vector>
 
 #include "calc/calc.h"
-#include "platform/abi/far.h"
 #include "platform/interrupts.h"
+#include "platform/tests/xol_fake.h"
 #include "platform/xol.h"
 #include "shell/shell.h"
 
 namespace {
 
-struct call {
-  int16_t op;
-  std::vector<int16_t> in;
-};
-
-std::vector<call> calls;
 std::vector<std::vector<int16_t>> visible;  // what fields 11 and 12 hand out, in turn
 size_t next_visible;
 
 // Kind 11 adds a frame of 1 pixel and a title bar of 19 lines.
-void fake_env(cpu_regs& r) {
-  auto* pb = static_cast<param_block*>(far_resolve(r.es, r.bx, nullptr));
-  int16_t op = pb->control[0];
-  calls.push_back({op, std::vector<int16_t>(pb->int_in, pb->int_in + pb->control[1])});
-  int16_t* in = pb->int_in;
-  int16_t* out = pb->int_out;
-  out[0] = 1;
-  switch (op) {
+void fake_env(const xol_fake_call& call, xol_fake_reply& reply) {
+  const std::vector<int16_t>& in = call.in;
+  int16_t* out = reply.out;
+  switch (call.op) {
     case xol_op_win_create:
       out[0] = 3;
       break;
@@ -61,6 +51,9 @@ void fake_env(cpu_regs& r) {
   }
 }
 
+// Every call in order, as the environment got it.
+const std::vector<xol_fake_call>& calls = xol_fake_calls;
+
 std::vector<int16_t> ops() {
   std::vector<int16_t> v;
   for (auto& c : calls) v.push_back(c.op);
@@ -70,15 +63,14 @@ std::vector<int16_t> ops() {
 class WindowRoutines : public ::testing::Test {
  protected:
   void SetUp() override {
-    int_vectors[int_xol] = fake_env;
-    calls.clear();
+    xol_fake_install(fake_env);
     visible.clear();
     char_w = 8;
     char_h = 16;
     desk_area[0] = 0, desk_area[1] = 19, desk_area[2] = 640, desk_area[3] = 381;
     calc_wh = clock_wh = spool_wh = 0;
   }
-  void TearDown() override { int_vectors[int_xol] = nullptr; }
+  void TearDown() override { xol_fake_remove(); }
 };
 
 TEST(Align, XToSixteenAndYToEven) {
@@ -145,7 +137,7 @@ TEST_F(WindowRoutines, OpenOrTopOnlyTopsAnOpenWindow) {
   EXPECT_EQ(win_open_or_top(7, 7, &handle, tree, " Clock "), 0);
   EXPECT_EQ(ops(), std::vector<int16_t>{xol_op_win_set});
   EXPECT_EQ(calls[0].in, (std::vector<int16_t>{5, xol_wf_top, 0, 0, 0, 0}));
-  calls.clear();
+  xol_fake_calls.clear();
   EXPECT_EQ(win_open_or_top(7, 8, &handle, tree, " Clock "), 0);
   EXPECT_TRUE(calls.empty()) << "another tool's menu id";
   handle = 0;
