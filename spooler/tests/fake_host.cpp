@@ -7,6 +7,7 @@
 #include "platform/abi/far.h"
 #include "platform/interrupts.h"
 #include "platform/os.h"
+#include "platform/tests/xol_fake.h"
 #include "platform/xol.h"
 #include "shell/shell.h"
 #include "spooler/spooler.h"
@@ -144,25 +145,8 @@ void printer(cpu_regs& r) {
   }
 }
 
-int16_t parent_of(const xol_object* tree, int16_t o) {
-  if (o == 0) return -1;
-  int16_t p = o;
-  for (;;) {
-    int16_t n = tree[p].next;
-    if (n < 0) return -1;
-    if (tree[n].tail == p) return n;
-    p = n;
-  }
-}
-
 void origin(const xol_object* tree, int16_t o, int16_t* x, int16_t* y) {
-  int sx = 0, sy = 0;
-  for (int16_t p = o; p >= 0; p = parent_of(tree, p)) {
-    sx += tree[p].x;
-    sy += tree[p].y;
-  }
-  *x = static_cast<int16_t>(sx);
-  *y = static_cast<int16_t>(sy);
+  xol_fake_origin(tree, o, x, y);
 }
 
 // The last object hit in drawing order, as the environment finds it.
@@ -180,21 +164,13 @@ int16_t find(const xol_object* tree, int16_t o, int depth, int16_t x, int16_t y)
   return hit;
 }
 
-int16_t fix(int16_t v, int16_t cell) {
-  return static_cast<int16_t>((v & 0xFF) * cell + ((v >> 8) & 0xFF));
-}
-
-void env(cpu_regs& r) {
-  auto* pb = static_cast<param_block*>(far_resolve(r.es, r.bx, nullptr));
-  ASSERT_NE(pb, nullptr);
-  int16_t op = pb->control[0];
-  int16_t* in = pb->int_in;
-  int16_t* out = pb->int_out;
-  auto* tree = static_cast<xol_object*>(pb->addr_in[0]);
-  out[0] = 1;
-  switch (op) {
+void env(const xol_fake_call& call, xol_fake_reply& reply) {
+  const std::vector<int16_t>& in = call.in;
+  int16_t* out = reply.out;
+  xol_object* tree = call.tree();
+  switch (call.op) {
     case xol_op_send: {
-      auto* words = static_cast<const int16_t*>(pb->addr_in[0]);
+      auto* words = static_cast<const int16_t*>(call.addr[0]);
       sent.push_back({in[0], in[1], std::vector<int16_t>(words, words + in[1] / 2)});
       break;
     }
@@ -209,7 +185,7 @@ void env(cpu_regs& r) {
       state_changes.push_back({in[0], static_cast<uint16_t>(in[6])});
       break;
     case xol_op_alert:
-      alerts.emplace_back(static_cast<const char*>(pb->addr_in[0]));
+      alerts.emplace_back(static_cast<const char*>(call.addr[0]));
       break;
     case xol_op_rubber_box:
       rubber_calls.push_back({in[0], in[1], in[2], in[3]});
@@ -223,20 +199,15 @@ void env(cpu_regs& r) {
       out[4] = pointer_shift;
       break;
     case xol_op_pick_file: {
-      auto* path = static_cast<char*>(pb->addr_in[0]);
-      auto* name = static_cast<char*>(pb->addr_in[1]);
+      auto* path = static_cast<char*>(call.addr[0]);
+      auto* name = static_cast<char*>(call.addr[1]);
       pick_paths.emplace_back(path);
       out[1] = picker && picker(path, name) ? 1 : 0;
       break;
     }
-    case xol_op_fix_object: {
-      xol_object& ob = tree[in[0]];
-      ob.x = fix(ob.x, 8);
-      ob.y = fix(ob.y, 16);
-      ob.w = fix(ob.w, 8);
-      ob.h = fix(ob.h, 16);
+    case xol_op_fix_object:
+      xol_fake_fix(tree, in[0], 8, 16);
       break;
-    }
     default:
       break;
   }
@@ -267,14 +238,14 @@ void reset() {
   rubber_calls.clear();
   int_vectors[int_dos] = dos;
   int_vectors[int_printer] = printer;
-  int_vectors[int_xol] = env;
+  xol_fake_install(env);
   prn_save_vector();
 }
 
 void uninstall() {
   int_vectors[int_dos] = nullptr;
   int_vectors[int_printer] = nullptr;
-  int_vectors[int_xol] = nullptr;
+  xol_fake_remove();
   prn_vector = nullptr;
 }
 
