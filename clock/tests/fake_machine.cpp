@@ -7,6 +7,7 @@
 #include "host/dos/dos_host.h"
 #include "platform/abi/far.h"
 #include "platform/interrupts.h"
+#include "platform/tests/xol_fake.h"
 #include "platform/xol.h"
 #include "shell/shell.h"
 #include "spooler/spooler.h"
@@ -46,47 +47,24 @@ void recording_dos(cpu_regs& r) {
   }
 }
 
-// The parent of obj: the object whose chain of children holds it.
-int parent_of(const xol_object* tree, int obj) {
-  for (int p = 0;; p++) {
-    for (int c = tree[p].head; c != -1 && c != p; c = tree[c].next) {
-      if (c == obj) return p;
-    }
-    if (tree[p].flags & flag_last) return -1;
-  }
-}
-
-int16_t fix(int16_t v, int cell) { return static_cast<int16_t>((v & 0xFF) * cell + (v >> 8)); }
-
-void fake_env(cpu_regs& r) {
-  auto* pb = static_cast<param_block*>(far_resolve(r.es, r.bx, nullptr));
-  int16_t* in = pb->int_in;
-  int16_t* out = pb->int_out;
-  auto* tree = static_cast<xol_object*>(pb->addr_in[0]);
-  out[0] = 1;
-  switch (pb->control[0]) {
+void fake_env(const xol_fake_call& call, xol_fake_reply& reply) {
+  const std::vector<int16_t>& in = call.in;
+  int16_t* out = reply.out;
+  xol_object* tree = call.tree();
+  switch (call.op) {
     case xol_op_wait_ms: {
       int ms = static_cast<uint16_t>(in[0]) | (static_cast<uint16_t>(in[1]) << 16);
       machine_log.push_back(format("wait %d", ms));
       machine_advance_ms(ms);
       break;
     }
-    case xol_op_fix_object: {
-      xol_object& o = tree[in[0]];
-      o.x = fix(o.x, fake_cell_w);
-      o.y = fix(o.y, fake_cell_h);
-      o.w = fix(o.w, fake_cell_w);
-      o.h = fix(o.h, fake_cell_h);
+    case xol_op_fix_object:
+      xol_fake_fix(tree, in[0], fake_cell_w, fake_cell_h);
       machine_log.push_back(format("fix %d", in[0]));
       break;
-    }
-    case xol_op_origin: {
-      int x = 0, y = 0;
-      for (int o = in[0]; o != -1; o = parent_of(tree, o)) x += tree[o].x, y += tree[o].y;
-      out[1] = static_cast<int16_t>(x);
-      out[2] = static_cast<int16_t>(y);
+    case xol_op_origin:
+      xol_fake_origin(tree, in[0], &out[1], &out[2]);
       break;
-    }
     case xol_op_set_state:
       tree[in[0]].state = static_cast<uint16_t>(in[6]);
       for (int i = 0; i < 4; i++) state_clip[i] = in[2 + i];
@@ -117,14 +95,14 @@ void machine_install() {
   clock_now = std::make_unique<virtual_clock>(clock_local_us(2026, 1, 1, 12, 0, 0));
   os = std::make_unique<dos_host>(*clock_now);
   int_vectors[int_dos] = recording_dos;
-  int_vectors[int_xol] = fake_env;
+  xol_fake_install(fake_env);
   dos_bells = 0;
   machine_log.clear();
 }
 
 void machine_remove() {
   int_vectors[int_dos] = nullptr;
-  int_vectors[int_xol] = nullptr;
+  xol_fake_remove();
   os.reset();
   clock_now.reset();
 }
