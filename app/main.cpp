@@ -20,6 +20,7 @@
 #include "app/config.h"
 #include "app/files.h"
 #include "app/options.h"
+#include "app/print_outcome.h"
 #include "app/printer_choice.h"
 #include "app/printer_hooks.h"
 #include "app/tool_view.h"
@@ -156,14 +157,14 @@ int main(int argc, char** argv) {
   });
   // Other programs print through the socket; a desktrio that cannot listen (another one
   // does already) runs on without it.
-  static ipc_service print_socket(core, dos);
+  static ipc_service print_socket(core, dos, print_outcome_queued);
   if (!print_socket.start(&error))
     std::fprintf(stderr, "desktrio: other programs cannot print through this desktrio: %s\n",
                  error.c_str());
 
   dos_install(&dos);
   core.install();
-  vectors_install({env_trap, dos_int21, printer_int17});
+  vectors_install({print_outcome_trap, dos_int21, printer_int17});
 
   acc_main();
 }

@@ -28,10 +28,9 @@ namespace {
 constexpr size_t max_unsent = 16 * ipc_max_line;
 
 // What the accessory's thread keeps for one connection: its application id (-1 none yet,
-// -2 the connection is gone) and the name of the request in flight.
+// -2 the connection is gone).
 struct app_link {
   int16_t id = -1;
-  std::string pending_name;
 };
 
 }  // namespace
@@ -73,10 +72,7 @@ struct connection {
   std::string in, out;
   bool pending = false;
   bool closing = false;  // close once out is written
-  // While nothing is pending the idle limit runs from here: the connection's start, its last
-  // request or answer, or the first byte of a request line still incomplete (bytes that
-  // trickle in do not move it, so a line must be whole within the limit).
-  int64_t idle_from_ms = 0;
+  int64_t last_ms = 0;
   std::shared_ptr<app_link> link = std::make_shared<app_link>();
 };
 
@@ -206,9 +202,9 @@ void ipc_server::run() {
     env.post([&env, sh, link, serial, r, was_queued] {
       if (link->id == -2) return;  // the connection is gone
       if (link->id == -1) {
-        link->id = env.register_app([sh, link, serial, was_queued](const int16_t* words) {
+        link->id = env.register_app([sh, serial, was_queued](const int16_t* words) {
           if (words[0] != msg_print_reply) return;
-          if (!was_queued || was_queued(link->pending_name)) {
+          if (!was_queued || was_queued()) {
             sh->push(serial, {ipc_answer::queued, ""});
           } else {
             sh->push(serial, {ipc_answer::dropped, "the print queue is full"});
@@ -219,7 +215,6 @@ void ipc_server::run() {
           return sh->push(serial, {ipc_answer::error, "desktrio has no application id left"});
         }
       }
-      link->pending_name = r.path;
       if (!env.post_print(link->id, r.path, r.copies, r.delete_after ? 1 : 0)) {
         sh->push(serial, {ipc_answer::error, "desktrio's message queue is full"});
       }
@@ -238,7 +233,7 @@ void ipc_server::run() {
       if (!c.out.empty()) events |= POLLOUT;
       fds.push_back({c.fd, events, 0});
       if (!c.pending) {
-        int64_t left = c.idle_from_ms + opt.idle_timeout_ms - now;
+        int64_t left = c.last_ms + opt.idle_timeout_ms - now;
         if (left < timeout) timeout = left < 0 ? 0 : static_cast<int>(left);
       }
     }
@@ -259,7 +254,7 @@ void ipc_server::run() {
       for (auto& c : conns) {
         if (c.serial != r.serial || !c.pending) continue;
         c.pending = false;
-        c.idle_from_ms = now;
+        c.last_ms = now;
         answer(c, r.answer);
       }
     }
@@ -282,8 +277,8 @@ void ipc_server::run() {
           if (n == 0 || (errno != EAGAIN && errno != EINTR)) drop(c);
           continue;
         }
-        if (c.in.empty()) c.idle_from_ms = now;  // a new line begins
         c.in.append(buf, static_cast<size_t>(n));
+        c.last_ms = now;
       }
       while (!c.pending && !c.closing && c.out.size() < max_unsent) {
         // A line, or what has come of one so far, with its newline: at most ipc_max_line.
@@ -296,7 +291,6 @@ void ipc_server::run() {
         if (nl == std::string::npos) break;
         std::string line = c.in.substr(0, nl);
         c.in.erase(0, nl + 1);
-        c.idle_from_ms = now;
         handle(c, line);
       }
       if (!c.out.empty()) {
@@ -311,7 +305,7 @@ void ipc_server::run() {
         drop(c);
         continue;
       }
-      if (!c.pending && now - c.idle_from_ms >= opt.idle_timeout_ms) drop(c);
+      if (!c.pending && now - c.last_ms >= opt.idle_timeout_ms) drop(c);
     }
     conns.remove_if([](const connection& c) { return c.fd < 0; });
 
@@ -325,19 +319,6 @@ void ipc_server::run() {
           close(fd);
           continue;
         }
-        // When every place is taken, the peer idle longest makes room; only peers whose
-        // requests the accessory holds keep a newcomer out.
-        if (static_cast<int>(conns.size()) >= opt.max_connections) {
-          auto idlest = conns.end();
-          for (auto it = conns.begin(); it != conns.end(); ++it) {
-            if (!it->pending && (idlest == conns.end() || it->idle_from_ms < idlest->idle_from_ms))
-              idlest = it;
-          }
-          if (idlest != conns.end()) {
-            drop(*idlest);
-            conns.erase(idlest);
-          }
-        }
         if (static_cast<int>(conns.size()) >= opt.max_connections) {
           std::string busy = ipc_format_answer({ipc_answer::error, "too many connections"});
           ssize_t n = send(fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -348,7 +329,7 @@ void ipc_server::run() {
         connection c;
         c.fd = fd;
         c.serial = next_serial++;
-        c.idle_from_ms = now;
+        c.last_ms = now;
         conns.push_back(std::move(c));
       }
     }

@@ -41,15 +41,12 @@ struct ipc_server_options {
   std::function<std::optional<std::string>(const std::string& linux_path)> to_dos;
   // Any thread: the DOS path names an existing file inside its drive.
   std::function<bool(const std::string& dos_path)> dos_exists;
-  // The accessory's thread, as the reply arrives: whether the name was queued (the reply
-  // itself says nothing); unset means it was.
-  std::function<bool(const std::string& dos_path)> was_queued;
-  // Connections served at once; when all are taken, the one idle longest makes room for a
-  // new one, which is turned away only while every one has a request in the accessory's hands.
+  // The accessory's thread, as the reply arrives: whether the request it answers was queued
+  // (the reply itself says nothing); unset means it was. desktrio's program reads it from the
+  // accessory (app/print_outcome.h).
+  std::function<bool()> was_queued;
   int max_connections = 16;
-  // A connection with nothing pending is let go after this long without a request, and a
-  // request line must be whole this long after its first byte.
-  int64_t idle_timeout_ms = 30000;
+  int64_t idle_timeout_ms = 30000;  // a connection with nothing pending and nothing sent
 };
 
 class ipc_server {

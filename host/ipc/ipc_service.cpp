@@ -2,11 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <cstring>
-
 #include "host/dos/dos_host.h"
 #include "host/xol/env_core.h"
-#include "spooler/spooler.h"
 
 void ipc_env_xol::post(std::function<void()> work) {
   core_.post([w = std::move(work)](env_core&) { w(); });
@@ -30,7 +27,8 @@ bool ipc_env_xol::post_print(int16_t from, const std::string& dos_name, uint16_t
 
 namespace {
 
-ipc_server_options service_options(dos_host& dos, std::string dir) {
+ipc_server_options service_options(dos_host& dos, std::function<bool()> was_queued,
+                                   std::string dir) {
   ipc_server_options o;
   o.dir = std::move(dir);
   // The drive table is set before the server starts and never changes afterwards, and these
@@ -41,16 +39,12 @@ ipc_server_options service_options(dos_host& dos, std::string dir) {
     struct stat st;
     return p && stat(p->c_str(), &st) == 0 && S_ISREG(st.st_mode);
   };
-  // On the accessory's thread, as its reply leaves: the spooler handles a message 100 in
-  // full before replying, so a request it took is its queue's last entry. (One dropped from a
-  // full queue whose last entry names the same file reads as taken; nothing else can tell.)
-  o.was_queued = [](const std::string& dos_path) {
-    return spool_count > 0 && std::strcmp(spool_queue.name[spool_count - 1], dos_path.c_str()) == 0;
-  };
+  o.was_queued = std::move(was_queued);
   return o;
 }
 
 }  // namespace
 
-ipc_service::ipc_service(env_core& core, dos_host& dos, std::string dir)
-    : env_(core), server_(env_, service_options(dos, std::move(dir))) {}
+ipc_service::ipc_service(env_core& core, dos_host& dos, std::function<bool()> was_queued,
+                         std::string dir)
+    : env_(core), server_(env_, service_options(dos, std::move(was_queued), std::move(dir))) {}

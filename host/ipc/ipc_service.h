@@ -1,9 +1,11 @@
 // The print socket wired into desktrio: the server on the window environment's application
-// registry, desktrio's drives for the names, and the spooler's queue for telling a request it
-// took from one it dropped. desktrio's main starts it after the drives exist and before the
-// accessory runs; it stops with the returned object.
+// registry and desktrio's drives for the names. Whether the accessory took a request or
+// dropped it is the program's to tell (was_queued, asked on the accessory's thread as the
+// reply leaves), since only the program reads the accessory's state. desktrio's main starts
+// it after the drives exist and before the accessory runs; it stops with the returned object.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,7 +30,8 @@ class ipc_env_xol final : public ipc_env {
 
 class ipc_service {
  public:
-  ipc_service(env_core& core, dos_host& dos, std::string dir = "");
+  ipc_service(env_core& core, dos_host& dos, std::function<bool()> was_queued,
+              std::string dir = "");
   ~ipc_service() { server_.stop(); }
   // False with a one-line reason; desktrio then runs without the socket.
   bool start(std::string* error) { return server_.start(error); }

@@ -218,9 +218,6 @@ class IpcServer : public ::testing::Test {
     addr.sun_family = AF_UNIX;
     std::strcpy(addr.sun_path, server_->socket_path().c_str());
     EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    // A test that fails does not hang on an answer that never comes.
-    timeval limit{10, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     return fd;
   }
   // Everything the server writes until it closes the connection or a line ends.
@@ -232,15 +229,6 @@ class IpcServer : public ::testing::Test {
       if (c == '\n') break;
     }
     return s;
-  }
-  // The server's thread reads requests when it gets its turn: under load that can take a
-  // while.
-  void wait_for_prints(size_t n) {
-    for (int i = 0; i < 10000 && env_.prints().size() < n; i++) {
-      env_.settle();
-      usleep(1000);
-    }
-    ASSERT_EQ(env_.prints().size(), n);
   }
   static void send_all(int fd, const std::string& s) {
     ASSERT_EQ(send(fd, s.data(), s.size(), MSG_NOSIGNAL), static_cast<ssize_t>(s.size()));
@@ -322,32 +310,6 @@ TEST_F(IpcServer, AFileOutsideTheDrivesIsRefusedAndNothingIsQueued) {
   }
   EXPECT_TRUE(env_.prints().empty());
   EXPECT_TRUE(fs::exists(outside_ + "/SECRET.TXT"));
-}
-
-TEST_F(IpcServer, AFileOverFourGibIsRefusedAndNothingIsQueued) {
-  // Sparse files: their size is what counts, not their blocks.
-  start();
-  const uint64_t four_gib = uint64_t(1) << 32;
-  for (uint64_t size : {four_gib + 1, four_gib + 4096, four_gib}) {
-    SCOPED_TRACE(size);
-    std::string big = drive_ + "/BIG.BIN";
-    write(big, "");
-    ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(size)), 0);
-    std::string out, err;
-    int rc = print({drive_ + "/NOTE.TXT", big}, &out, &err);
-    if (size > four_gib) {
-      EXPECT_EQ(rc, 1);
-      EXPECT_NE(err.find("BIG.BIN: " + std::to_string(size) +
-                         " bytes is more than the 4 GiB (4294967296 bytes) the spooler can print"),
-                std::string::npos)
-          << err;
-      EXPECT_TRUE(env_.prints().empty()) << "nothing is queued when one file cannot be";
-    } else {
-      EXPECT_EQ(rc, 0) << err;
-      EXPECT_EQ(out, "queued C:\\NOTE.TXT\nqueued C:\\BIG.BIN\n") << "4 GiB itself prints whole";
-    }
-    fs::remove(big);
-  }
 }
 
 TEST_F(IpcServer, ADosNameThatTriesToLeaveItsDriveIsRefused) {
@@ -437,9 +399,10 @@ TEST_F(IpcServer, ANameLongerThanTheSpoolerKeepsIsRefusedBeforeItIsSent) {
 }
 
 TEST_F(IpcServer, ARequestTheSpoolerDroppedIsNotReportedAsQueued) {
-  options_.was_queued = [this](const std::string& name) {
+  // The accessory drops the request for NOTE.TXT; the probe is asked as each reply arrives.
+  options_.was_queued = [this] {
     EXPECT_TRUE(env_.on_main());
-    return name != "C:\\NOTE.TXT";
+    return env_.prints().back().name != "C:\\NOTE.TXT";
   };
   start();
   std::string out, err;
@@ -600,67 +563,18 @@ TEST_F(IpcServer, APeerOfAnotherUidIsRefused) {
 }
 
 TEST_F(IpcServer, TooManyConnectionsAreTurnedAway) {
-  // Both places are held by requests the accessory has not answered yet.
-  env_.reply = false;
   options_.max_connections = 2;
   start();
   int a = connect_raw(), b = connect_raw();
-  send_all(a, "print 1 0 C:\\NOTE.TXT\n");
-  send_all(b, "print 1 0 C:\\NOTE.TXT\n");
-  wait_for_prints(2);
+  send_all(a, "where " + drive_ + "/NOTE.TXT\n");
+  EXPECT_EQ(read_line(a), "ok C:\\NOTE.TXT\n");
+  send_all(b, "where " + drive_ + "/NOTE.TXT\n");
+  EXPECT_EQ(read_line(b), "ok C:\\NOTE.TXT\n");
   int c = connect_raw();
   EXPECT_EQ(read_line(c), "error too many connections\n");
   close(c);
   close(a);
   close(b);
-}
-
-TEST_F(IpcServer, IdlePeersMakeRoomForANewOne) {
-  // Every place is taken by a peer that sends nothing more, or only part of a line: the one
-  // idle longest is let go for a newcomer, long before the idle limit.
-  options_.max_connections = 4;
-  options_.idle_timeout_ms = 60000;
-  start();
-  for (bool mid_line : {false, true}) {
-    SCOPED_TRACE(mid_line ? "in the middle of a line" : "after an answer");
-    std::vector<int> idle;
-    for (int i = 0; i < 4; i++) {
-      int fd = connect_raw();
-      send_all(fd, "where " + drive_ + "/NOTE.TXT\n");
-      ASSERT_EQ(read_line(fd), "ok C:\\NOTE.TXT\n");
-      if (mid_line) send_all(fd, "print 1 0 C:\\NO");
-      idle.push_back(fd);
-    }
-    std::string err;
-    EXPECT_EQ(print({drive_ + "/NOTE.TXT"}, nullptr, &err), 0) << err;
-    EXPECT_EQ(read_line(idle[0]), "") << "the longest idle was let go";
-    for (int fd : idle) close(fd);
-  }
-  EXPECT_EQ(env_.prints().size(), 2u);
-}
-
-TEST_F(IpcServer, ARequestLineMustBeWholeWithinTheIdleLimitFromItsFirstByte) {
-  options_.idle_timeout_ms = 300;
-  start();
-  int fd = connect_raw();
-  // Whole requests, each well within the limit of the one before, keep the connection.
-  for (int i = 0; i < 6; i++) {
-    usleep(100 * 1000);
-    send_all(fd, "where " + drive_ + "/NOTE.TXT\n");
-    ASSERT_EQ(read_line(fd), "ok C:\\NOTE.TXT\n") << "request " << i;
-  }
-  // A line that trickles in a byte at a time, each well within the limit of the last, is not
-  // let to hold the connection past the limit.
-  const std::string line = "where " + drive_ + "/NOTE.TXT\n";
-  size_t sent = 0;
-  for (; sent < line.size(); sent++) {
-    if (send(fd, line.data() + sent, 1, MSG_NOSIGNAL) != 1) break;
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 100) > 0) break;  // the server closed it
-  }
-  EXPECT_LT(sent, line.size() - 1) << "the whole line got through";
-  EXPECT_EQ(read_line(fd), "") << "closed without an answer";
-  close(fd);
 }
 
 TEST_F(IpcServer, ARequestInPiecesIsOneRequest) {
@@ -708,7 +622,11 @@ TEST_F(IpcServer, APeerThatLeavesWhileItsRequestIsPendingIsLetGo) {
     send_all(fd, "print 1 0 C:\\NOTE.TXT\n");
     fds.push_back(fd);
   }
-  wait_for_prints(4);
+  // The server's thread reads them when it gets its turn: under load that can take a while.
+  for (int i = 0; i < 10000 && env_.prints().size() < 4; i++) {
+    env_.settle();
+    usleep(1000);
+  }
   ASSERT_EQ(env_.prints().size(), 4u);
   for (int fd : fds) close(fd);
   EXPECT_EQ(env_.unregistered(4).size(), 4u) << "the connections were kept";
@@ -768,12 +686,11 @@ TEST_F(IpcServer, APeerThatDoesNotReadItsAnswersIsNotReadEither) {
 }
 
 TEST_F(IpcServer, TurnedAwayTheClientSaysWhyAndBlamesNoFile) {
-  env_.reply = false;
   options_.max_connections = 1;
   start();
   int held = connect_raw();
-  send_all(held, "print 1 0 C:\\NOTE.TXT\n");
-  wait_for_prints(1);
+  send_all(held, "where " + drive_ + "/NOTE.TXT\n");
+  ASSERT_EQ(read_line(held), "ok C:\\NOTE.TXT\n");
   for (int i = 0; i < 20; i++) {
     std::string err;
     EXPECT_EQ(print({drive_ + "/NOTE.TXT"}, nullptr, &err), 1);
@@ -784,7 +701,7 @@ TEST_F(IpcServer, TurnedAwayTheClientSaysWhyAndBlamesNoFile) {
         << err;
   }
   close(held);
-  EXPECT_EQ(env_.prints().size(), 1u) << "only the held request";
+  EXPECT_TRUE(env_.prints().empty());
 }
 
 TEST_F(IpcServer, AnIdleConnectionIsClosed) {

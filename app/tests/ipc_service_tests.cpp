@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "app/print_outcome.h"
 #include "host/clock/clock.h"
 #include "host/dos/dos_host.h"
 #include "host/ipc/ipc_client.h"
@@ -46,9 +47,9 @@ class IpcService : public ::testing::Test {
     core_->install();
     dos_install(&dos_);
     printer_install(port_.get());
-    vectors_install({.xol = env_trap, .dos = dos_int21, .printer = printer_int17});
+    vectors_install({.xol = print_outcome_trap, .dos = dos_int21, .printer = printer_int17});
     acc_startup();
-    service_ = std::make_unique<ipc_service>(*core_, dos_, base_ + "/run");
+    service_ = std::make_unique<ipc_service>(*core_, dos_, print_outcome_queued, base_ + "/run");
     ASSERT_TRUE(service_->start(&why)) << why;
   }
   void TearDown() override {
@@ -152,6 +153,37 @@ TEST_F(IpcService, DeleteAfterPrintingAndAFullQueue) {
   for (int i = 0; i < 12; i++)
     EXPECT_FALSE(fs::exists(base_ + "/c/F" + std::to_string(i) + ".TXT"));
   EXPECT_TRUE(fs::exists(base_ + "/c/LAST.TXT"));
+}
+
+// A request the full queue drops is answered so even when the queue's last entry names the
+// same file: the answer comes from what the request did, not from the names queued.
+TEST_F(IpcService, ARequestDroppedByAFullQueueIsNotReportedQueued) {
+  for (int i = 0; i < 11; i++) make("F" + std::to_string(i) + ".TXT", "f");
+  make("A.TXT", "a");
+  printer_->set_state(printer_line::busy);
+  std::vector<std::string> twelve;
+  for (int i = 0; i < 11; i++) twelve.push_back(base_ + "/c/F" + std::to_string(i) + ".TXT");
+  twelve.push_back(base_ + "/c/A.TXT");
+  ASSERT_EQ(print(twelve), 0);
+  ASSERT_EQ(spool_count, 12);
+  ASSERT_STREQ(spool_queue.name[11], "C:\\A.TXT");
+  std::string err;
+  EXPECT_EQ(print({base_ + "/c/A.TXT"}, &err), 1);
+  EXPECT_NE(err.find("was not queued: the print queue is full"), std::string::npos) << err;
+  EXPECT_EQ(spool_count, 12);
+  // Once there is room, the same file is taken and said to be.
+  printer_->set_state(printer_line::ready);
+  for (long i = 0; i < 1000000 && spool_count == 12; i++) acc_pass();
+  ASSERT_LT(spool_count, 12);
+  printer_->set_state(printer_line::busy);
+  int16_t before = spool_count;
+  EXPECT_EQ(print({base_ + "/c/A.TXT"}, &err), 0) << err;
+  EXPECT_EQ(spool_count, before + 1);
+  printer_->set_state(printer_line::ready);
+  for (long i = 0; i < 1000000 && spool_count != 0; i++) acc_pass();
+  std::string each;
+  for (int i = 0; i < 11; i++) each += "f\f";
+  EXPECT_EQ(printed(), each + "a\fa\f");
 }
 
 TEST_F(IpcService, CopiesReachTheQueueAsSixteenBitsUnsigned) {

@@ -1,0 +1,21 @@
+#include "app/print_outcome.h"
+
+#include "host/xol/env_core.h"
+#include "platform/xol.h"
+#include "spooler/spooler.h"
+
+namespace {
+
+// The queue's length when the last message 100 was handed over; -1 before the first.
+int16_t count_at_request = -1;
+
+}  // namespace
+
+void print_outcome_trap(cpu_regs& regs) {
+  env_trap(regs);
+  if (xol_params.control == xol_counts[xol_op_event_multi] && xol_addr_in[0] == msg_buf &&
+      (xol_int_out[0] & xol_ev_message) != 0 && msg_buf[0] == msg_print_file)
+    count_at_request = spool_count;
+}
+
+bool print_outcome_queued() { return count_at_request >= 0 && spool_count > count_at_request; }

@@ -1,0 +1,18 @@
+// Whether the accessory took the print request it is answering, for the print socket.
+//
+// Message 101 carries no result, so the program compares the length of the print queue when
+// the event wait hands the accessory a message 100 with its length as the reply leaves. The
+// shell handles a message 100 in full, reply included, within the pass that took it, and in
+// that pass nothing removes an entry (printing runs only on passes with the timer alone, and
+// clicks are handled after the message); the spooler only appends. So the queue grew exactly
+// when the request was taken, whatever names the queue holds.
+#pragma once
+
+#include "platform/abi/registers.h"
+
+// The window environment's trap (env_trap), watching the event waits that hand over message
+// 100. desktrio installs it as vector 0xEF.
+void print_outcome_trap(cpu_regs& regs);
+
+// On the accessory's thread, as message 101 leaves: the request it answers was queued.
+bool print_outcome_queued();
