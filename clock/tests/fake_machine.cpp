@@ -1,10 +1,7 @@
 #include "clock/tests/fake_machine.h"
 
 #include <cstdio>
-#include <memory>
 
-#include "host/clock/clock.h"
-#include "host/dos/dos_host.h"
 #include "platform/abi/far.h"
 #include "platform/interrupts.h"
 #include "platform/tests/xol_fake.h"
@@ -20,9 +17,6 @@ namespace {
 
 int next_visible;
 
-std::unique_ptr<virtual_clock> clock_now;
-std::unique_ptr<dos_host> os;
-
 std::string format(const char* fmt, int a, int b = 0, int c = 0) {
   char s[64];
   std::snprintf(s, sizeof s, fmt, a, b, c);
@@ -33,7 +27,7 @@ std::string format(const char* fmt, int a, int b = 0, int c = 0) {
 void recording_dos(cpu_regs& r) {
   uint8_t ah = reg_hi(r.ax);
   uint16_t cx = r.cx, dx = r.dx;
-  os->handle(r);
+  machine_os_call(r);
   bool taken = reg_lo(r.ax) == 0;
   if (ah == 0x02 && reg_lo(dx) == 7) {
     dos_bells++;
@@ -92,8 +86,7 @@ void fake_env(const xol_fake_call& call, xol_fake_reply& reply) {
 }  // namespace
 
 void machine_install() {
-  clock_now = std::make_unique<virtual_clock>(clock_local_us(2026, 1, 1, 12, 0, 0));
-  os = std::make_unique<dos_host>(*clock_now);
+  machine_os_start();
   int_vectors[int_dos] = recording_dos;
   xol_fake_install(fake_env);
   dos_bells = 0;
@@ -103,22 +96,8 @@ void machine_install() {
 void machine_remove() {
   int_vectors[int_dos] = nullptr;
   xol_fake_remove();
-  os.reset();
-  clock_now.reset();
+  machine_os_stop();
 }
-
-date_time os_now() {
-  dos_date d = os->date();
-  dos_time t = os->time();
-  return {d.year, d.month, d.day, t.hour, t.minute, t.second, t.hundredths};
-}
-
-void os_set(const date_time& t) {
-  ASSERT_TRUE(os->set_date(t.year, t.month, t.day));
-  ASSERT_TRUE(os->set_time(t.hour, t.minute, t.second, t.hundredths));
-}
-
-void machine_advance_ms(int ms) { clock_now->advance_us(ms * 1000LL); }
 
 std::vector<std::string> machine_entries(const std::string& prefix) {
   std::vector<std::string> v;

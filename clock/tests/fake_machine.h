@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "clock/clock.h"
+#include "platform/abi/registers.h"
 
 struct date_time {
   int year, month, day, hour, minute, second, hundredths;
@@ -35,6 +36,12 @@ constexpr int fake_cell_h = 16;
 void machine_install();
 void machine_remove();
 void machine_advance_ms(int ms);
+
+// The OS the machine runs: the host's own on a virtual clock, started at 2026-01-01 12:00:00.
+// Only the program's folder knows both halves, so these are app/tests/clock_machine.cpp's.
+void machine_os_start();
+void machine_os_stop();
+void machine_os_call(cpu_regs& r);
 
 // The log entries that start with prefix, e.g. "draw ".
 std::vector<std::string> machine_entries(const std::string& prefix);

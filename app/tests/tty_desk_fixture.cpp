@@ -1,4 +1,4 @@
-#include "host/ui/tty/tests/desk_fixture.h"
+#include "app/tests/tty_desk_fixture.h"
 
 #include <climits>
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/tty_desk_fixture.h"
 #include "host/ui/headless/script.h"
-#include "host/ui/tty/tests/desk_fixture.h"
 
 namespace {
 
