@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/xol/env_desk.h"
 #include "platform/abi/far.h"
 #include "platform/abi/trap.h"
 

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "host/clock/clock.h"
-#include "host/xol/env_desk.h"
 #include "host/xol/env_frontend.h"
 #include "host/xol/env_idle_hooks.h"
 #include "host/xol/env_input.h"
@@ -32,6 +31,7 @@
 #include "host/xol/env_spin.h"
 
 class env_core;
+class env_desk;
 class env_modal;
 
 // What the event queue hands on to the desktop.

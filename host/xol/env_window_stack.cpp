@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "host/xol/env_event_queue.h"
 #include "host/xol/env_font.h"
 #include "host/xol/env_layout.h"
 #include "host/xol/env_text.h"

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "host/xol/env_event_queue.h"
 #include "host/xol/env_geometry.h"
+#include "host/xol/env_input.h"
 #include "host/xol/env_op_args.h"
 #include "host/xol/env_screen.h"
+
+class env_event_queue;
 
 constexpr int env_max_windows = 8;
 
