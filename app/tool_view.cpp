@@ -15,11 +15,6 @@ std::string text_of(const char (&buf)[size], size_t n = size) {
   return s;
 }
 
-// Buffers of the clock's fields, by the clock's own numbering.
-constexpr int clk_buf_hour = 0, clk_buf_minute = 1, clk_buf_ampm = 2, clk_buf_month = 4,
-              clk_buf_day = 5, clk_buf_year = 6;
-constexpr int calc_obj_memory = 25;
-
 }  // namespace
 
 headless_tool app_tool_view::tool(script_tool t) const {
@@ -35,7 +30,7 @@ headless_tool app_tool_view::tool(script_tool t) const {
 }
 
 headless_calc_view app_tool_view::calc() const {
-  return {text_of(calc_display), calc_tree[calc_obj_memory].spec == calc_m_look};
+  return {text_of(calc_display), calc_tree[calc_obj_indicator].spec == calc_m_look};
 }
 
 headless_clock_view app_tool_view::clock() const {

@@ -26,6 +26,14 @@ constexpr int16_t clk_obj_month = 13;
 constexpr int16_t clk_obj_day = 15;
 constexpr int16_t clk_obj_year = 18;
 
+// Buffers of clk_bufs, each the text of one boxed field (buffer 3 is the blank box's).
+constexpr int16_t clk_buf_hour = 0;
+constexpr int16_t clk_buf_minute = 1;
+constexpr int16_t clk_buf_ampm = 2;
+constexpr int16_t clk_buf_month = 4;
+constexpr int16_t clk_buf_day = 5;
+constexpr int16_t clk_buf_year = 6;
+
 // Shared by the clock's own files: whether the window shows the alarm, and a look word with
 // another colour word.
 inline bool clk_alarm_mode() { return clock_tree[clk_obj_mode].spec == clk_alarm_look; }

@@ -31,36 +31,36 @@ void clk_show_hour() {
   } else if (hour > 12) {
     hour = static_cast<uint16_t>(hour - 12);
   }
-  clk_two_digits(hour, 0, clk_bufs[0]);
+  clk_two_digits(hour, 0, clk_bufs[clk_buf_hour]);
   clk_redraw(clk_obj_hour);
 }
 
 void clk_show_minute() {
   uint16_t minute = clk_alarm_mode() ? static_cast<uint16_t>(clk_alarm_minute) : current_minute();
-  clk_two_digits(minute, 1, clk_bufs[1]);
+  clk_two_digits(minute, 1, clk_bufs[clk_buf_minute]);
   clk_redraw(clk_obj_minute);
 }
 
 void clk_show_ampm() {
   int16_t hour = clk_alarm_mode() ? clk_alarm_hour : clk_current_hour();
-  clk_bufs[2][0] = hour <= 11 ? 'a' : 'p';
-  clk_bufs[2][1] = 'm';
+  clk_bufs[clk_buf_ampm][0] = hour <= 11 ? 'a' : 'p';
+  clk_bufs[clk_buf_ampm][1] = 'm';
   clk_redraw(clk_obj_ampm);
 }
 
 void clk_show_month() {
-  clk_two_digits(reg_hi(os_get_month_day()), 0, clk_bufs[4]);
+  clk_two_digits(reg_hi(os_get_month_day()), 0, clk_bufs[clk_buf_month]);
   clk_redraw(clk_obj_month);
 }
 
 void clk_show_day() {
-  clk_two_digits(reg_lo(os_get_month_day()), 0, clk_bufs[5]);
+  clk_two_digits(reg_lo(os_get_month_day()), 0, clk_bufs[clk_buf_day]);
   clk_redraw(clk_obj_day);
 }
 
 void clk_show_year() {
   uint16_t year = static_cast<uint16_t>(os_get_year() - 1900);
-  clk_two_digits(year % 100, 1, clk_bufs[6]);
+  clk_two_digits(year % 100, 1, clk_bufs[clk_buf_year]);
   clk_redraw(clk_obj_year);
 }
 

@@ -28,11 +28,11 @@ struct field_entry {
 
 // clang-format off
 constexpr field_entry fields[] = {
-  {clk_obj_hour,   0, clk_set_hour},
-  {clk_obj_minute, 1, clk_set_minute},
-  {clk_obj_month,  4, clk_set_month},
-  {clk_obj_day,    5, clk_set_day},
-  {clk_obj_year,   6, clk_set_year},
+  {clk_obj_hour,   clk_buf_hour,   clk_set_hour},
+  {clk_obj_minute, clk_buf_minute, clk_set_minute},
+  {clk_obj_month,  clk_buf_month,  clk_set_month},
+  {clk_obj_day,    clk_buf_day,    clk_set_day},
+  {clk_obj_year,   clk_buf_year,   clk_set_year},
 };
 // clang-format on
 
@@ -206,7 +206,7 @@ void clk_flip_ampm() {
         static_cast<int16_t>(clk_alarm_hour < 12 ? clk_alarm_hour + 12 : clk_alarm_hour - 12);
   } else {
     int16_t h = clk_current_hour();
-    h = static_cast<int16_t>(clk_bufs[2][0] == 'a' ? h + 12 : h - 12);
+    h = static_cast<int16_t>(clk_bufs[clk_buf_ampm][0] == 'a' ? h + 12 : h - 12);
     os_set_hour(static_cast<uint16_t>(h));
   }
   clk_show_ampm();
