@@ -7,6 +7,7 @@
 
 #include "calc/calc.h"
 #include "calc/calc_state.h"
+#include "calc/tests/keys.h"
 #include "platform/tests/xol_fake.h"
 #include "platform/xol.h"
 #include "shell/shell.h"
@@ -25,20 +26,12 @@ struct stored_panel {
 };
 const stored_panel stored;
 
-// The environment fixes objects up with an 8x16 cell.
-void install_env() {
-  xol_fake_install([](const xol_fake_call& call, xol_fake_reply&) {
-    if (call.op == xol_op_fix_object) xol_fake_fix(call.tree(), call.in[0], 8, 16);
-  });
-}
-
 void build_with_planes(int16_t planes) {
   std::memcpy(calc_tree, stored.tree, sizeof stored.tree);
   std::memcpy(calc_texts, stored.texts, sizeof stored.texts);
   screen_planes = planes;
-  install_env();
+  calc_env_install();  // objects fixed up with an 8x16 cell
   calc_build_tree();
-  xol_fake_remove();
 }
 
 class Panel : public ::testing::Test {
@@ -62,7 +55,7 @@ TEST_F(Panel, BuildFixesEveryObjectOnceInIndexOrder) {
   std::memcpy(calc_tree, stored.tree, sizeof stored.tree);
   std::memcpy(calc_texts, stored.texts, sizeof stored.texts);
   screen_planes = 1;
-  install_env();
+  calc_env_install();
   EXPECT_EQ(calc_build_tree(), calc_tree);
   auto fixes = xol_fake_calls_of(xol_op_fix_object);
   ASSERT_EQ(fixes.size(), static_cast<size_t>(calc_objects));
@@ -72,132 +65,189 @@ TEST_F(Panel, BuildFixesEveryObjectOnceInIndexOrder) {
   }
 }
 
-TEST_F(Panel, ObjectsLinksFlagsAndPixels) {
+// What an object shows: the character of a box with a character, the text of a boxed text.
+std::string label_of(int16_t j) {
+  const xol_object& o = calc_tree[j];
+  if (o.type == obj_char_box) {
+    return std::string(1, static_cast<char>(look_char(static_cast<uint32_t>(o.spec))));
+  }
+  if (o.type == obj_boxed_text) {
+    return reinterpret_cast<const char*>(reinterpret_cast<text_info*>(o.spec)->text);
+  }
+  return std::string();
+}
+
+// The panel as the user sees it: five rows of keys under the display line, each label in
+// its row and column (cells), the sign-change key five cells wide.
+const char* const picture[5][5] = {
+    {"EC", "C", "+\\-", nullptr, "*"}, {"MC", "7", "8", "9", "/"}, {"MR", "4", "5", "6", "+"},
+    {"M+", "1", "2", "3", "-"},        {"M-", "0", ".", "%", "="},
+};
+const int picture_x[5] = {2, 6, 9, 12, 15};
+const int picture_y[5] = {3, 5, 7, 9, 11};
+
+// The key with that label; -1 when none or more than one shows it.
+int16_t key_labelled(const std::string& label) {
+  int16_t found = -1;
+  for (int16_t j = 0; j < calc_objects; j++) {
+    if (!(calc_tree[j].flags & flag_selectable) || label_of(j) != label) continue;
+    if (found != -1) return -1;
+    found = j;
+  }
+  return found;
+}
+
+TEST_F(Panel, KeysStandWhereThePanelShowsThem) {
   build_with_planes(1);
-  struct obj_row {
-    uint16_t type, flags, state;
-    int16_t x, y, w, h;  // pixels with an 8x16 cell
-  };
-  // clang-format off
-  const obj_row rows[calc_objects] = {
-    {obj_box,        0,    state_shadowed,   0,   0, 152, 208},  //  0 root
-    {obj_boxed_text, 0,    0,               24,  16, 120,  16},  //  1 display
-    {obj_boxed_text, 0x01, 0,               16,  48,  24,  19},  //  2 EC
-    {obj_char_box,   0x01, 0,               48,  48,  16,  19},  //  3 C
-    {obj_boxed_text, 0x01, 0,               72,  48,  40,  19},  //  4 sign change
-    {obj_char_box,   0x01, 0,              120,  48,  16,  19},  //  5 *
-    {obj_boxed_text, 0x01, 0,               16,  80,  24,  19},  //  6 MC
-    {obj_char_box,   0x01, 0,               48,  80,  16,  19},  //  7
-    {obj_char_box,   0x01, 0,               72,  80,  16,  19},  //  8
-    {obj_char_box,   0x01, 0,               96,  80,  16,  19},  //  9
-    {obj_char_box,   0x01, 0,              120,  80,  16,  19},  // 10 /
-    {obj_boxed_text, 0x01, 0,               16, 112,  24,  19},  // 11 MR
-    {obj_char_box,   0x01, 0,               48, 112,  16,  19},  // 12
-    {obj_char_box,   0x01, 0,               72, 112,  16,  19},  // 13
-    {obj_char_box,   0x01, 0,               96, 112,  16,  19},  // 14
-    {obj_char_box,   0x01, 0,              120, 112,  16,  19},  // 15 +
-    {obj_boxed_text, 0x01, 0,               16, 144,  24,  19},  // 16 M+
-    {obj_char_box,   0x01, 0,               48, 144,  16,  19},  // 17
-    {obj_char_box,   0x01, 0,               72, 144,  16,  19},  // 18
-    {obj_char_box,   0x01, 0,               96, 144,  16,  19},  // 19
-    {obj_char_box,   0x01, 0,              120, 144,  16,  19},  // 20 -
-    {obj_boxed_text, 0x01, 0,               16, 176,  24,  19},  // 21 M-
-    {obj_char_box,   0x01, 0,               48, 176,  16,  19},  // 22
-    {obj_char_box,   0x01, 0,               72, 176,  16,  19},  // 23 .
-    {obj_char_box,   0x01, 0,               96, 176,  16,  19},  // 24 %
-    {obj_char_box,   0,    0,                8,  16,  16,  16},  // 25 indicator
-    {obj_box,        0,    0,              144,  16,   3,  16},  // 26 filler
-    {obj_char_box,   0x21, 0,              120, 176,  16,  19},  // 27 =
-  };
-  // clang-format on
-  EXPECT_EQ(calc_tree[0].next, -1);
-  EXPECT_EQ(calc_tree[0].head, 1);
-  EXPECT_EQ(calc_tree[0].tail, 27);
-  for (int j = 0; j < calc_objects; j++) {
-    SCOPED_TRACE(j);
-    const xol_object& o = calc_tree[j];
-    if (j > 0) {
-      EXPECT_EQ(o.next, j == 27 ? 0 : j + 1);
-      EXPECT_EQ(o.head, -1);
-      EXPECT_EQ(o.tail, -1);
+  int keys = 0;
+  for (int row = 0; row < 5; row++) {
+    for (int col = 0; col < 5; col++) {
+      if (picture[row][col] == nullptr) continue;
+      std::string label = picture[row][col];
+      SCOPED_TRACE(label);
+      int16_t j = key_labelled(label);
+      ASSERT_NE(j, -1) << "no single key shows it";
+      keys++;
+      const xol_object& o = calc_tree[j];
+      int cells_wide = col == 0 ? 3 : label == "+\\-" ? 5 : 2;
+      // Pixels with an 8x16 cell; a key is one cell and three pixels high.
+      EXPECT_EQ(std::vector<int16_t>({o.x, o.y, o.w, o.h}),
+                std::vector<int16_t>({static_cast<int16_t>(picture_x[col] * 8),
+                                      static_cast<int16_t>(picture_y[row] * 16),
+                                      static_cast<int16_t>(cells_wide * 8), 19}));
+      EXPECT_EQ(o.type, label.size() == 1 ? obj_char_box : obj_boxed_text);
     }
-    EXPECT_EQ(o.type, rows[j].type);
-    EXPECT_EQ(o.flags, rows[j].flags);
-    EXPECT_EQ(o.state, rows[j].state);
-    EXPECT_EQ(std::vector<int16_t>({o.x, o.y, o.w, o.h}),
-              std::vector<int16_t>({rows[j].x, rows[j].y, rows[j].w, rows[j].h}));
+  }
+  EXPECT_EQ(keys, 24);
+  // Every key lies inside the root, 19 x 13 cells, and no two keys overlap.
+  const xol_object& root = calc_tree[0];
+  EXPECT_EQ(std::vector<int16_t>({root.x, root.y, root.w, root.h}),
+            std::vector<int16_t>({0, 0, 152, 208}));
+  for (int16_t j = 1; j < calc_objects; j++) {
+    const xol_object& a = calc_tree[j];
+    EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.w <= root.w && a.y + a.h <= root.h) << j;
+    if (!(a.flags & flag_selectable)) continue;
+    for (int16_t k = static_cast<int16_t>(j + 1); k < calc_objects; k++) {
+      const xol_object& b = calc_tree[k];
+      if (!(b.flags & flag_selectable)) continue;
+      bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+      EXPECT_TRUE(apart) << j << " and " << k;
+    }
   }
 }
 
-// The looks of every object but the boxed texts, and the colour of every text record.
-struct look_row {
-  int obj;
-  uint8_t ch;
-  int8_t thick;
-  uint16_t mono, colour;
-};
-// clang-format off
-const look_row looks[] = {
-  { 0, 0,   -3, 0x1264, 0x1274},
-  { 3, 'C', -1, 0x1105, 0x1175}, { 5, '*', -1, 0x1105, 0x1175}, { 7, '7', -1, 0x1100, 0x1170},
-  { 8, '8', -1, 0x1100, 0x1170}, { 9, '9', -1, 0x1100, 0x1170}, {10, '/', -1, 0x1105, 0x1175},
-  {12, '4', -1, 0x1100, 0x1170}, {13, '5', -1, 0x1100, 0x1170}, {14, '6', -1, 0x1100, 0x1170},
-  {15, '+', -1, 0x1105, 0x1175}, {17, '1', -1, 0x1100, 0x1170}, {18, '2', -1, 0x1100, 0x1170},
-  {19, '3', -1, 0x1100, 0x1170}, {20, '-', -1, 0x1105, 0x1175}, {22, '0', -1, 0x1100, 0x1170},
-  {23, '.', -1, 0x1105, 0x1175}, {24, '%', -1, 0x1105, 0x1175}, {27, '=', -1, 0x1105, 0x1175},
-  {25, ' ',  0, 0x1106, 0x1176},
-};
-// clang-format on
+// Above the keys, one line: the indicator (cells 1 and 2), the display (cells 3 to 17) and a
+// filler of three pixels, side by side.
+TEST_F(Panel, TheDisplayLineRunsWithoutAGap) {
+  build_with_planes(1);
+  const xol_object& ind = calc_tree[calc_obj_indicator];
+  const xol_object& disp = calc_tree[calc_obj_display];
+  const xol_object& fill = calc_tree[calc_obj_filler];
+  EXPECT_EQ(std::vector<int16_t>({ind.x, ind.w, disp.x, disp.w, fill.x, fill.w}),
+            std::vector<int16_t>({8, 16, 24, 120, 144, 3}));
+  for (const xol_object* o : {&ind, &disp, &fill}) {
+    EXPECT_EQ(o->y, 16);
+    EXPECT_EQ(o->h, 16);
+  }
+  EXPECT_EQ(ind.x + ind.w, disp.x);
+  EXPECT_EQ(disp.x + disp.w, fill.x);
+  EXPECT_EQ(ind.type, obj_char_box);
+  EXPECT_EQ(disp.type, obj_boxed_text);
+  EXPECT_EQ(fill.type, obj_box);
+  EXPECT_EQ(calc_tree[0].type, obj_box);
+}
 
-struct text_row {
-  int obj;
-  const char* text;
-  int16_t just, mono, colour, thick, len, tlen;
-};
-// clang-format off
-const text_row texts[calc_text_count] = {
-  { 1, "              0", just_right,  0x1106, 0x1176,  0, 13, 13},
-  { 2, "EC",              just_centre, 0x1105, 0x1175, -1,  0,  0},
-  { 4, "+\\-",            just_centre, 0x1105, 0x1175, -1,  0,  0},
-  { 6, "MC",              just_centre, 0x1105, 0x1175, -1,  0,  0},
-  {11, "MR",              just_centre, 0x1105, 0x1175, -1,  0,  0},
-  {16, "M+",              just_centre, 0x1105, 0x1175, -1,  0,  0},
-  {21, "M-",              just_centre, 0x1105, 0x1175, -1,  0,  0},
-};
-// clang-format on
+// One chain of children under the root, in index order; only the keys take a press; the
+// root casts a shadow.
+TEST_F(Panel, LinksFlagsAndStates) {
+  build_with_planes(1);
+  EXPECT_EQ(calc_tree[0].next, -1);
+  EXPECT_EQ(calc_tree[0].head, 1);
+  EXPECT_EQ(calc_tree[0].tail, calc_objects - 1);
+  EXPECT_EQ(calc_tree[0].state, state_shadowed);
+  for (int16_t j = 0; j < calc_objects; j++) {
+    SCOPED_TRACE(j);
+    const xol_object& o = calc_tree[j];
+    if (j > 0) {
+      EXPECT_EQ(o.next, j == calc_objects - 1 ? 0 : j + 1);
+      EXPECT_EQ(o.head, -1);
+      EXPECT_EQ(o.tail, -1);
+      EXPECT_EQ(o.state, 0);
+    }
+    bool key = j != calc_obj_root && j != calc_obj_display && j != calc_obj_indicator &&
+               j != calc_obj_filler;
+    EXPECT_EQ(o.flags & flag_selectable, key ? flag_selectable : 0);
+    EXPECT_EQ(o.flags & flag_last, j == calc_objects - 1 ? flag_last : 0);
+    EXPECT_EQ(o.flags & ~(flag_selectable | flag_last), 0);
+  }
+}
+
+// The colours by what an object is: frame colour 1 everywhere, text colour 2 on the root and
+// 1 elsewhere, never replace mode; the fill 4 on the root, 6 on the display line, 0 on the
+// digit keys and 5 on the other keys; hollow but for the root's pattern 6, and solid
+// everywhere in the colour variant.
+void expect_colour(int16_t j, uint16_t c, bool colour) {
+  SCOPED_TRACE(j);
+  bool root = j == calc_obj_root;
+  bool line = j == calc_obj_display || j == calc_obj_indicator || j == calc_obj_filler;
+  bool digit = calc_digit_of_key(j) >= 0;
+  EXPECT_EQ(colour_frame(c), 1);
+  EXPECT_EQ(colour_text(c), root ? 2 : 1);
+  EXPECT_EQ(colour_replace(c), 0);
+  EXPECT_EQ(colour_pattern(c), colour ? 7 : root ? 6 : 0);
+  EXPECT_EQ(colour_fill(c), root ? 4 : line ? 6 : digit ? 0 : 5);
+}
+
+// The frame: three pixels inside the root, one inside each key, none on the display line.
+int8_t thickness_of(int16_t j) {
+  if (j == calc_obj_root) return -3;
+  if (j == calc_obj_display || j == calc_obj_indicator || j == calc_obj_filler) return 0;
+  return -1;
+}
 
 void expect_variant(int16_t planes, bool colour) {
   SCOPED_TRACE(planes);
   build_with_planes(planes);
-  for (const auto& k : looks) {
-    SCOPED_TRACE(k.obj);
-    EXPECT_EQ(calc_tree[k.obj].spec, look_word(k.ch, k.thick, colour ? k.colour : k.mono));
-  }
-  // The filler shows no character; in the colour variant it takes the blank look.
-  EXPECT_EQ(calc_tree[26].spec, colour ? look_word(' ', 0, 0x1176) : look_word(0, 0, 0x1106));
-  const uint16_t line = colour ? 0x1176 : 0x1106;
-  EXPECT_EQ(calc_blank_look, look_word(' ', 0, line));
-  EXPECT_EQ(calc_m_look, look_word('m', 0, line));
-  EXPECT_EQ(calc_tree[calc_obj_indicator].spec, calc_blank_look);
-
-  for (int k = 0; k < calc_text_count; k++) {
-    SCOPED_TRACE(texts[k].obj);
-    ASSERT_EQ(calc_tree[texts[k].obj].spec, reinterpret_cast<far_addr>(&calc_texts[k]));
-    const text_info& t = calc_texts[k];
-    EXPECT_EQ(t.text, reinterpret_cast<far_addr>(calc_strings[k]));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.text)), texts[k].text);
+  int record = 0;
+  for (int16_t j = 0; j < calc_objects; j++) {
+    const xol_object& o = calc_tree[j];
+    if (o.type != obj_boxed_text) {
+      auto look = static_cast<uint32_t>(o.spec);
+      expect_colour(j, look_colour(look), colour);
+      EXPECT_EQ(look_thick(look), thickness_of(j)) << j;
+      continue;
+    }
+    // The boxed texts take the records in order, each its string of the same number.
+    SCOPED_TRACE(j);
+    ASSERT_EQ(o.spec, reinterpret_cast<far_addr>(&calc_texts[record]));
+    const text_info& t = calc_texts[record];
+    EXPECT_EQ(t.text, reinterpret_cast<far_addr>(calc_strings[record]));
+    expect_colour(j, static_cast<uint16_t>(t.colour), colour);
+    EXPECT_EQ(t.thick, thickness_of(j));
     EXPECT_EQ(t.tmplt, far_none);
     EXPECT_EQ(t.valid, far_none);
     EXPECT_EQ(t.font, 3);
     EXPECT_EQ(t.reserved1, 6);
-    EXPECT_EQ(t.just, texts[k].just);
-    EXPECT_EQ(t.colour, static_cast<int16_t>(colour ? texts[k].colour : texts[k].mono));
     EXPECT_EQ(t.reserved2, 0);
-    EXPECT_EQ(t.thick, texts[k].thick);
-    EXPECT_EQ(t.text_len, texts[k].len);
-    EXPECT_EQ(t.tmplt_len, texts[k].tlen);
+    // The display's 13 digits stand at its right edge; a key's label in its middle.
+    bool display = j == calc_obj_display;
+    EXPECT_EQ(t.just, display ? just_right : just_centre);
+    EXPECT_EQ(t.text_len, display ? 13 : 0);
+    EXPECT_EQ(t.tmplt_len, display ? 13 : 0);
+    record++;
   }
+  EXPECT_EQ(record, calc_text_count);
   EXPECT_EQ(reinterpret_cast<const char*>(calc_texts[0].text), calc_display);
+  EXPECT_EQ(label_of(calc_obj_display), "              0");
+
+  // The indicator shows a blank until something is stored, then "m"; the filler shows no
+  // character, and in the colour variant takes the indicator's blank look.
+  const uint16_t line = static_cast<uint16_t>(look_colour(calc_blank_look));
+  expect_colour(calc_obj_indicator, line, colour);
+  EXPECT_EQ(calc_blank_look, look_word(' ', 0, line));
+  EXPECT_EQ(calc_m_look, look_word('m', 0, line));
+  EXPECT_EQ(calc_tree[calc_obj_indicator].spec, calc_blank_look);
+  EXPECT_EQ(calc_tree[calc_obj_filler].spec, colour ? calc_blank_look : look_word(0, 0, line));
 }
 
 TEST_F(Panel, MonochromeLooksWithOneOrTwoPlanes) {
@@ -210,20 +260,20 @@ TEST_F(Panel, ColourLooksWithThreeOrMorePlanes) {
   expect_variant(4, true);
 }
 
-// Codes for a row of characters typed in turn, each stored as the previous key as the shell
-// does whether or not it presses anything.
+// The codes the shell stores as the previous key for a row of characters typed in turn,
+// from a reset (no prefix in force).
 std::vector<int16_t> codes(const std::string& keys) {
-  calc_last_key = calc_key_clear;
+  calc_env_install();
+  calc_reset();
   std::vector<int16_t> v;
   for (char ch : keys) {
-    int16_t code = calc_key_to_button(static_cast<uint8_t>(ch));
-    calc_last_key = code;
-    v.push_back(code);
+    type(std::string(1, ch));
+    v.push_back(calc_last_key);
   }
   return v;
 }
 
-TEST(KeyMap, EveryCharacterWithoutPrefix) {
+TEST_F(Panel, KeyMapEveryCharacterWithoutPrefix) {
   struct key_row {
     char ch;
     int16_t code;
@@ -241,7 +291,7 @@ TEST(KeyMap, EveryCharacterWithoutPrefix) {
   }
 }
 
-TEST(KeyMap, PrefixesLastExactlyOneKey) {
+TEST_F(Panel, KeyMapPrefixesLastExactlyOneKey) {
   struct seq_row {
     std::string keys;
     std::vector<int16_t> codes;
@@ -269,13 +319,8 @@ TEST_F(Panel, EveryKeyIsTypedAsItIsLabelled) {
     const xol_object& o = calc_tree[j];
     if (!(o.flags & flag_selectable)) continue;
     keys++;
-    std::string label;
-    if (o.type == obj_char_box) {
-      label = std::string(1, static_cast<char>(look_char(static_cast<uint32_t>(o.spec))));
-    } else {
-      label = reinterpret_cast<const char*>(reinterpret_cast<text_info*>(o.spec)->text);
-      if (label == "+\\-") label = "\\";  // the sign-change key is typed as the backslash
-    }
+    std::string label = label_of(j);
+    if (label == "+\\-") label = "\\";  // the sign-change key is typed as the backslash
     EXPECT_EQ(codes(label).back(), j) << label;
   }
   EXPECT_EQ(keys, 24);
