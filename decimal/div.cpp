@@ -3,31 +3,39 @@
 
 namespace {
 
-// (hi x 2^64 + lo) / d for hi < d, which keeps the quotient within 64 bits.
-inline uint64_t divide_wide(uint64_t hi, uint64_t lo, uint64_t d) {
+constexpr uint64_t ten7 = 10000000, ten8 = 10 * ten7, ten17 = 1000000000000000000 / 10,
+                   ten18 = 10 * ten17;
+
+// (hi x 2^64 + lo) / d for hi < d, which keeps the quotient within 64 bits; the remainder
+// goes to remainder.
+inline uint64_t divide_wide(uint64_t hi, uint64_t lo, uint64_t d, uint64_t& remainder) {
 #if defined(__x86_64__)
-  uint64_t quotient, remainder;
+  uint64_t quotient;
   __asm__("divq %[d]" : "=a"(quotient), "=d"(remainder) : "a"(lo), "d"(hi), [d] "rm"(d));
   return quotient;
 #else
-  return (uint64_t)(((dec_u128)hi << 64 | lo) / d);
+  dec_u128 n = (dec_u128)hi << 64 | lo;
+  remainder = (uint64_t)(n % d);
+  return (uint64_t)(n / d);
 #endif
 }
 
-}  // namespace
+// a / b for a and b of the same number of digits, their first not 0: 18 digits of the
+// quotient, the first not 0, rounded half up on place 19, which is 5 or more exactly when the
+// remainder is at least half the divisor. a / b lies between 0.1 and 10: when a >= b the
+// first quotient digit is a whole one and e stays, otherwise it is the first after the
+// point and the normalised quotient is one exponent lower.
+inline void divide(bcd_num& result, uint8_t sign, uint64_t a, uint64_t b, int e) {
+  uint64_t whole = a >= b;
+  dec_u128 scaled = (dec_u128)a * (whole ? ten17 : ten18);
+  uint64_t remainder;
+  uint64_t q = divide_wide((uint64_t)(scaled >> 64), (uint64_t)scaled, b, remainder);
+  dec_finish(result, sign, q, 2 * remainder >= b, e - 1 + (int)whole);
+}
 
-// result = left / right, the exact quotient rounded half up to 18 digits.
-//
-// The mantissas' quotient is formed in binary to 19 significant digits, which are the
-// quotient places the digit-by-digit method leaves after normalising (its 20 places lose the
-// first when that is 0), and rounded on the last of them.
-//
-// What a division that has no result gives: zero, as every overflow of the other operations
-// does. That covers a divisor whose byte 0 is 0x00, a divisor whose digits are all 0 (or too
-// small to hold once normalised), and a quotient whose exponent would be 128 or more. Each
-// writes byte 0 of the destination only, like any zero result.
-void dec_div(bcd_num& result, const bcd_num& right, const bcd_num& left) {
-  constexpr uint64_t ten18 = 1000000000000000000;
+// Operands of every other kind, one step at a time: exponent bits 0, digits all 0 or not
+// normalised, nibbles above 9, and quotients outside the exponent range.
+[[gnu::noinline]] void div_general(bcd_num& result, const bcd_num& right, const bcd_num& left) {
   dec_operand l = dec_read(left, false);
   dec_operand r = dec_read(right, true);  // only a whole byte 0 of 0x00 is zero here
   // A zero dividend gives zero whatever the divisor, so 0 / 0 is zero too. The exponent
@@ -38,13 +46,52 @@ void dec_div(bcd_num& result, const bcd_num& right, const bcd_num& left) {
     dec_store(result);
     return;
   }
-  dec_work.sign = l.sign ^ r.sign;
+  divide(result, l.sign ^ r.sign, dec_binary_of(l.mantissa), dec_binary_of(r.mantissa), e);
+}
 
-  uint64_t a = dec_binary_of(l.mantissa), b = dec_binary_of(r.mantissa);
-  // a / b lies between 0.1 and 10, so 19 digits of it fit in 64 bits either way.
-  uint64_t scale = a >= b ? ten18 : 10 * ten18;
-  dec_u128 scaled = (dec_u128)a * scale;
-  uint64_t q = divide_wide((uint64_t)(scaled >> 64), (uint64_t)scaled, b);
-  dec_finish(q / 10, q % 10 >= 5, a >= b ? e : e - 1);
-  dec_store(result);
+// Operands of more than 8 significant digits, or not normalised.
+[[gnu::noinline]] void div_long(bcd_num& result, const bcd_num& right, const bcd_num& left) {
+  int el = left.b[0] & 0x7F, er = right.b[0] & 0x7F;
+  uint64_t l3 = dec_places3to18(left), r3 = dec_places3to18(right);
+  unsigned l1 = left.b[9], r1 = right.b[9];
+  if (el == 0 || er == 0) return div_general(result, right, left);
+  if ((l1 >> 4) == 0 && !dec_normalise_operand(l3, l1, el)) {
+    return div_general(result, right, left);
+  }
+  if ((r1 >> 4) == 0 && !dec_normalise_operand(r3, r1, er)) {
+    return div_general(result, right, left);
+  }
+  int e = el - er + 65;
+  uint64_t a = dec_binary_of(l3, l1), b = dec_binary_of(r3, r1);
+  if (e < 0 || e > 127 || a >= ten18 || b >= ten18) return div_general(result, right, left);
+  divide(result, (left.b[0] ^ right.b[0]) & 0x80, a, b, e);
+}
+
+}  // namespace
+
+// result = left / right, the exact quotient rounded half up to 18 digits.
+//
+// The mantissas' quotient is formed in binary to 18 significant digits, which are the
+// quotient places the digit-by-digit method leaves after normalising (its 20 places lose the
+// first when that is 0), and rounded on the next. Normalised operands of at most 8
+// significant digits each convert only those; longer ones take div_long, and everything else
+// div_general.
+//
+// What a division that has no result gives: zero, as every overflow of the other operations
+// does. That covers a divisor whose byte 0 is 0x00, a divisor whose digits are all 0 (or too
+// small to hold once normalised), and a quotient whose exponent would be 128 or more. Each
+// writes byte 0 of the destination only, like any zero result.
+void dec_div(bcd_num& result, const bcd_num& right, const bcd_num& left) {
+  uint8_t lb = left.b[0], rb = right.b[0];
+  uint64_t places9to18 = (dec_places3to18(left) | dec_places3to18(right)) & 0xFFFFFFFFFF;
+  int e = (lb & 0x7F) - (rb & 0x7F) + 65;
+  if (places9to18 != 0 || (lb & 0x7F) == 0 || (rb & 0x7F) == 0 || e < 0 || e > 127) {
+    return div_long(result, right, left);
+  }
+  uint64_t both =
+      dec_binary_of_halves((uint64_t)dec_places1to8(left) << 32 | dec_places1to8(right));
+  uint64_t a = both >> 32, b = (uint32_t)both;
+  // 10^7 to 10^8 - 1: the first digit not 0, and no nibble above 9 carrying past place 1.
+  if (a - ten7 >= ten8 - ten7 || b - ten7 >= ten8 - ten7) return div_long(result, right, left);
+  divide(result, (lb ^ rb) & 0x80, a, b, e);
 }

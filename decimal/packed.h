@@ -13,6 +13,17 @@
 
 using dec_u128 = unsigned __int128;
 
+// x as it is, but the compiler no longer knows how it was found, and so keeps a choice made
+// from it as arithmetic instead of turning it into a branch. Where the choice follows the
+// digits, a branch goes the wrong way half the time, which costs more than both ways.
+template <class T>
+inline T dec_unpredictable(T x) {
+#if defined(__GNUC__)
+  __asm__("" : "+r"(x));
+#endif
+  return x;
+}
+
 // The digit strings handled here have at most 22 digits (a working mantissa of 20 places and
 // the overflow pair above it), so a sum never reaches the top of the word.
 constexpr dec_u128 dec_nibbles(uint64_t hi, uint64_t lo) { return (dec_u128)hi << 64 | lo; }
@@ -71,17 +82,58 @@ inline void dec_put_mantissa(bcd_num& n, uint8_t byte0, dec_u128 mantissa) {
   }
 }
 
-// The 18 digits of a working mantissa to their binary value, eight digit pairs at a time.
-// Each nibble counts its value, 0 to 15, in its place; the value stays below 2^64.
+// Places 3 to 18 of a bcd_num, bytes 1 to 8, as one word: place 18 in bits 0 to 3.
+inline uint64_t dec_places3to18(const bcd_num& n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t w;
+    std::memcpy(&w, n.b + 1, 8);
+    return w;
+  } else {
+    uint64_t w = 0;
+    for (int j = 8; j >= 1; --j) w = w << 8 | n.b[j];
+    return w;
+  }
+}
+
+// Places 1 to 8 of a bcd_num, bytes 6 to 9, as one word: place 8 in bits 0 to 3.
+inline uint32_t dec_places1to8(const bcd_num& n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t w;
+    std::memcpy(&w, n.b + 6, 4);
+    return w;
+  } else {
+    return (uint32_t)n.b[9] << 24 | n.b[8] << 16 | n.b[7] << 8 | n.b[6];
+  }
+}
+
+// 16 packed digits to their binary value: digit pairs, then groups of four, eight and
+// sixteen, each step a whole word at once. Each nibble counts its value, 0 to 15, in its
+// place; the value stays below 2^64.
+inline uint64_t dec_binary_of16(uint64_t x) {
+  x -= 6 * ((x >> 4) & 0x0F0F0F0F0F0F0F0F);       // 16h + l becomes 10h + l
+  x -= 156 * ((x >> 8) & 0x00FF00FF00FF00FF);     // 256h + l becomes 100h + l
+  x -= 55536 * ((x >> 16) & 0x0000FFFF0000FFFF);  // 65536h + l becomes 10000h + l
+  return x - 4194967296 * (x >> 32);              // 2^32 h + l becomes 10^8 h + l
+}
+
+// The 18 digits from places 3 to 18 and the byte of places 1 and 2.
+inline uint64_t dec_binary_of(uint64_t places3to18, unsigned places1and2) {
+  uint64_t top = places1and2 - 6 * (places1and2 >> 4);
+  return top * 10000000000000000 + dec_binary_of16(places3to18);
+}
+
+// The 18 digits of a working mantissa.
 inline uint64_t dec_binary_of(dec_u128 mantissa) {
-  dec_u128 digits = mantissa >> 8;
-  uint64_t x = (uint64_t)digits;
-  x = (x & 0x0F0F0F0F0F0F0F0F) + ((x >> 4) & 0x0F0F0F0F0F0F0F0F) * 10;
-  x = (x & 0x00FF00FF00FF00FF) + ((x >> 8) & 0x00FF00FF00FF00FF) * 100;
-  x = (x & 0x0000FFFF0000FFFF) + ((x >> 16) & 0x0000FFFF0000FFFF) * 10000;
-  x = (x & 0xFFFFFFFF) + (x >> 32) * 100000000;
-  uint64_t top = (uint64_t)(digits >> 64);
-  return ((top >> 4) * 10 + (top & 15)) * 10000000000000000 + x;
+  return dec_binary_of((uint64_t)(mantissa >> 8), (unsigned)(mantissa >> 72));
+}
+
+// Two strings of 8 packed digits, one in each half of x, to their binary values in the same
+// halves: digit pairs, then groups of four, then of eight. Each nibble counts its value.
+inline uint64_t dec_binary_of_halves(uint64_t x) {
+  x -= 6 * ((x >> 4) & 0x0F0F0F0F0F0F0F0F);       // 16h + l becomes 10h + l
+  x -= 156 * ((x >> 8) & 0x00FF00FF00FF00FF);     // 256h + l becomes 100h + l
+  x -= 55536 * ((x >> 16) & 0x0000FFFF0000FFFF);  // 65536h + l becomes 10000h + l
+  return x;
 }
 
 // The packed digits of every number below 10^4 (packed.cpp).
@@ -90,8 +142,15 @@ struct dec_packed4_table {
 };
 extern const dec_packed4_table dec_packed4;
 
-// A binary value below 10^18 as the 18 digits of a working mantissa: its 4-digit groups,
-// each found straight from v, then looked up.
+// A binary value below 10^16 as 16 packed digits: its 4-digit groups, each found straight
+// from v, then looked up.
+inline uint64_t dec_packed_of16(uint64_t v) {
+  uint64_t q1 = v / 10000, q2 = v / 100000000, q3 = v / 1000000000000;
+  return (uint64_t)dec_packed4.v[q3] << 48 | (uint64_t)dec_packed4.v[q2 - q3 * 10000] << 32 |
+         (uint64_t)dec_packed4.v[q1 - q2 * 10000] << 16 | dec_packed4.v[v - q1 * 10000];
+}
+
+// A binary value below 10^18 as the 18 digits of a working mantissa, in the same way.
 inline dec_u128 dec_mantissa_from(uint64_t v) {
   uint64_t q1 = v / 10000, q2 = v / 100000000, q3 = v / 1000000000000, q4 = v / 10000000000000000;
   uint64_t lo = (uint64_t)dec_packed4.v[q3 - q4 * 10000] << 48 |

@@ -3,7 +3,7 @@
 
 dec_work_area dec_work;
 
-void dec_repair(dec_operand& op) {
+dec_operand dec_repaired(dec_operand op) {
   constexpr uint64_t ten18 = 1000000000000000000;
   uint64_t v = dec_binary_of(op.mantissa);  // each nibble at its value: at most 1.67 x 10^18
   if (v >= ten18) {
@@ -12,4 +12,5 @@ void dec_repair(dec_operand& op) {
   }
   op.mantissa = dec_mantissa_from(v);
   op.zero = op.exponent > 127;
+  return op;
 }

@@ -62,8 +62,8 @@ inline bool dec_digits_valid(dec_u128 m) {
 // moves one place down, rounded half up on the digit that leaves, one exponent higher; a
 // number that would so need exponent 128 is too large to hold and acts as zero. The
 // calculator never builds such operands; this gives them one meaning in every operation.
-// The operand's digits become valid; zero says whether it now acts as zero.
-void dec_repair(dec_operand& op);
+// Returns op with its digits made valid; zero says whether it now acts as zero.
+[[gnu::cold]] dec_operand dec_repaired(dec_operand op);
 
 // zero_exponent_counts: whether an operand whose exponent bits are 0 but whose sign bit is 1
 // is taken as a number of exponent 0. The right operand of a multiplication or division is:
@@ -74,7 +74,7 @@ inline dec_operand dec_read(const bcd_num& n, bool zero_exponent_counts) {
   op.exponent = n.b[0] & 0x7F;
   op.mantissa = dec_mantissa_of(n);
   op.zero = op.mantissa == 0 || (op.exponent == 0 && !(zero_exponent_counts && op.sign != 0));
-  if (!op.zero && !dec_digits_valid(op.mantissa)) dec_repair(op);
+  if (!op.zero && !dec_digits_valid(op.mantissa)) op = dec_repaired(op);
   if (!op.zero && (op.mantissa >> 76) == 0) {
     int k = dec_leading_zero_digits(op.mantissa);
     op.mantissa <<= 4 * k;
@@ -82,6 +82,22 @@ inline dec_operand dec_read(const bcd_num& n, bool zero_exponent_counts) {
     op.zero = op.exponent < 1;
   }
   return op;
+}
+
+// For the binary ways of multiplication and division: moves the digits of an operand whose
+// first digit is 0 up to place 1 and lowers exponent to match. False when places 1 to 16 are
+// all 0 or the exponent would fall below 1, which the general way handles. (Nibbles above 9
+// keep their value so; should that need a 19th digit, the binary value shows it.)
+inline bool dec_normalise_operand(uint64_t& places3to18, unsigned& places1and2, int& exponent) {
+  dec_u128 m = (dec_u128)places1and2 << 64 | places3to18;  // place 18 in bits 0 to 3
+  uint64_t places1to16 = (uint64_t)(m >> 8);
+  if (places1to16 == 0) return false;
+  int k = std::countl_zero(places1to16) / 4;
+  m <<= 4 * k;
+  exponent -= k;
+  places3to18 = (uint64_t)m;
+  places1and2 = (unsigned)(m >> 64) & 0xFF;
+  return exponent >= 1;
 }
 
 inline void dec_load(const dec_operand& op) {
@@ -142,25 +158,27 @@ inline void dec_store(bcd_num& result) {
 }
 
 // Multiplication and division form their digits in binary (see mul.cpp, div.cpp) and end
-// here, with the same normalisation and rounding as the packed steps above: first18 holds
-// the first 18 digits of the normalised result (10^17 <= first18 < 10^18), round_up whether
-// its place 19 is 5 or more, exponent its exponent after normalisation. Normalisation that
-// took the exponent below 0 leaves a value too small to hold: zero, even when rounding
-// would carry out of the top (the carry cannot bring such a value back into range).
-inline void dec_finish(uint64_t first18, bool round_up, int exponent) {
+// here, with the same normalisation and rounding as the packed steps above, writing the
+// destination straight away: first18 holds the first 18 digits of the normalised result
+// (10^17 <= first18 < 10^18), round_up whether its place 19 is 5 or more, exponent its
+// exponent after normalisation. Normalisation that took the exponent below 0 leaves a value
+// too small to hold: zero, even when rounding would carry out of the top (the carry cannot
+// bring such a value back into range).
+inline void dec_finish(bcd_num& result, uint8_t sign, uint64_t first18, bool round_up,
+                       int exponent) {
   constexpr uint64_t ten17 = 100000000000000000;
   if (exponent < 0) {
-    dec_set_zero();
+    result.b[0] = 0x00;
     return;
   }
-  if (round_up && ++first18 == 10 * ten17) {
+  first18 += round_up;
+  if (first18 == 10 * ten17) {
     first18 = ten17;
     ++exponent;
   }
   if (exponent == 0 || exponent > 127) {
-    dec_set_zero();
+    result.b[0] = 0x00;
     return;
   }
-  dec_work.exponent = exponent;
-  dec_work.mantissa = dec_mantissa_from(first18);
+  dec_put_mantissa(result, (uint8_t)(sign | exponent), dec_mantissa_from(first18));
 }

@@ -66,6 +66,24 @@ class operand_source {
     }
   }
 
+  // A number as typed: 1 to 8 significant digits, the rest 0.
+  bcd_num typed(int exponent) {
+    bcd_num n{};
+    int length = 1 + below(8);
+    for (int i = 1; i <= length; ++i) put_digit(n, i, i == 1 ? 1 + below(9) : below(10));
+    n.b[0] = (uint8_t)((below(2) ? 0x80 : 0) | exponent);
+    return n;
+  }
+
+  // x with 1 to 17 zeros shifted in ahead of its digits, the last ones lost.
+  bcd_num unnormalised(const bcd_num& x) {
+    bcd_num n = x;
+    int zeros = 1 + below(17);
+    for (int i = 18; i > zeros; --i) put_digit(n, i, digit(n, i - zeros));
+    for (int i = 1; i <= zeros; ++i) put_digit(n, i, 0);
+    return n;
+  }
+
   // Anything the calculator can pass and more: unnormalised digits, digits all 0 with any
   // exponent, exponent bits 0 with digits, a bare sign bit.
   bcd_num any(int exponent) {
@@ -175,6 +193,43 @@ TEST(DecProperty, SumsAtTheEdgesAgreeWithTheDigitByDigitMethod) {
       (fast == dec_add ? lit_add : lit_sub)(want, right, left);
       ASSERT_EQ(hex(got), hex(want))
           << (fast == dec_add ? "add " : "sub ") << hex(left) << ", " << hex(right);
+    }
+  }
+}
+
+// Short operands as typed, on one side or both, and unnormalised ones beside them: each kind
+// of pair in turn, so that every shorter way through the operations is taken often.
+TEST(DecProperty, ShortAndUnnormalisedOperandsAgreeWithTheDigitByDigitMethod) {
+  for (const op_pair& op : ops) {
+    operand_source src(0x5eed0004);
+    for (int i = 0; i < 80000; ++i) {
+      int el = src.exponent(), er = op.near_exponents ? src.near(el) : src.exponent();
+      bcd_num left = src.typed(el), right = src.typed(er);
+      switch (i % 4) {
+        case 1:
+          right = src.normal(er);
+          break;
+        case 2:
+          left = src.unnormalised(src.normal(el));
+          break;
+        case 3:
+          left = src.unnormalised(left);
+          right = src.unnormalised(src.normal(er));
+          break;
+        default:
+          break;
+      }
+      if (src.below(2) == 0) std::swap(left, right);
+      bcd_num got = bcd("A5 A5 A5 A5 A5 A5 A5 A5 A5 A5"), want = got;
+      op.fast(got, right, left);
+      ASSERT_TRUE(clean()) << op.name << " " << hex(left) << ", " << hex(right);
+      op.literal(want, right, left);
+      ASSERT_EQ(hex(got), hex(want)) << op.name << " " << hex(left) << ", " << hex(right);
+      if (i % 4 <= 1) {  // normalised: the exact value too
+        bcd_num value = op.value(right, left);
+        if (value.b[0] == 0) value = bcd("00 A5 A5 A5 A5 A5 A5 A5 A5 A5");
+        ASSERT_EQ(hex(got), hex(value)) << op.name << " " << hex(left) << ", " << hex(right);
+      }
     }
   }
 }
