@@ -73,10 +73,21 @@ printer_port::~printer_port() {
 
 inline uint8_t printer_port::take(uint8_t c, uint64_t t) {
   ready_for_ = none_ready;
+  if (straight_room_ != 0) straight_room_--;
   buffer_[tail_at_] = c;
   if (++tail_at_ == capacity_) tail_at_ = 0;
   tail_.store(t + 1, std::memory_order_release);
   if (c == 0x0C || full()) return deliver_taken();
+  return prn_ready;
+}
+
+// A byte taken on the kept ready line; the last one there is room for delivers, as does a
+// form feed.
+inline uint8_t printer_port::take_straight(uint8_t c) {
+  buffer_[tail_at_] = c;
+  if (++tail_at_ == capacity_) tail_at_ = 0;
+  tail_.store(tail_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+  if (--straight_room_ == 0 || c == 0x0C) return deliver_taken();
   return prn_ready;
 }
 
@@ -92,7 +103,7 @@ void printer_port::handle(cpu_regs& r) {
   const uint8_t al = reg_lo(r.ax);
   if (r.dx == 0 && ready_straight()) {
     if (function == 0x00) {
-      r.ax = reg_make(take(al, tail_.load(std::memory_order_relaxed)), al);
+      r.ax = reg_make(take_straight(al), al);
       return;
     }
     if (function <= 0x02) {
@@ -174,7 +185,7 @@ printer_line printer_port::ask_line(uint64_t next, uint32_t changes) {
   kept_line_ = device_->line(next);
   kept_changes_ = changes;
   line_kept_ = device_->line_steady();
-  straight_ = line_kept_ && kept_line_ == printer_line::ready;
+  straight_room_ = line_kept_ && kept_line_ == printer_line::ready ? capacity_ - pending() : 0;
   return kept_line_;
 }
 

@@ -96,8 +96,9 @@ class printer_port {
   // The usual case of every byte: a steady line kept as ready, unchanged since, and room in
   // the buffer. The status is then ready and a byte is taken without asking the device.
   bool ready_straight() const {
-    return straight_ && device_->line_changes() == kept_changes_ && !full();
+    return straight_room_ != 0 && device_->line_changes() == kept_changes_;
   }
+  uint8_t take_straight(uint8_t c);
   // Every other case, and the functions other than 00h to 02h.
   void handle_asking(cpu_regs& r);
   // The device's line for byte number next, kept while the device says it is steady.
@@ -106,7 +107,10 @@ class printer_port {
     return line_kept_ && changes == kept_changes_ ? kept_line_ : ask_line(next, changes);
   }
   printer_line ask_line(uint64_t next, uint32_t changes);
-  void forget_line() { line_kept_ = straight_ = false; }
+  void forget_line() {
+    line_kept_ = false;
+    straight_room_ = 0;
+  }
   void deliver(int64_t now_us);
   void try_if_due();
 
@@ -127,7 +131,9 @@ class printer_port {
   // The device's steady line as last asked, good until its line_changes() moves or the port
   // writes to it.
   bool line_kept_ = false;
-  bool straight_ = false;  // kept, and ready
+  // While the line is kept as ready: the bytes the buffer has room for (only takes change
+  // that, as a delivery forgets the line); 0 otherwise.
+  size_t straight_room_ = 0;
   printer_line kept_line_ = printer_line::ready;
   uint32_t kept_changes_ = 0;
   uint64_t seen_tail_ = 0;  // what poll() saw last time
