@@ -29,6 +29,7 @@
 #include "host/xol/env_posted.h"
 #include "host/xol/env_screen.h"
 #include "host/xol/env_spin.h"
+#include "platform/abi/trap.h"
 
 class env_core;
 class env_desk;
@@ -128,8 +129,13 @@ class env_event_queue {
   int16_t op_send(env_op_args& a);
   // 24: milliseconds, low word and high word.
   int16_t op_wait_ms(env_op_args& a);
-  // 25: the event wait.
-  int16_t op_event_multi(env_op_args& a);
+  // 25: the event wait; hooks_ran when the idle hooks have run on this pass already.
+  int16_t op_event_multi(env_op_args& a, bool hooks_ran = false);
+  // 25 on the idle pass of printing, read straight from the parameter block before the trap
+  // unpacks it: int_in and int_out whole, a timer of 0 asked for, and nothing pending. True
+  // when answered so; false leaves the pass to the full wait, with *hooks_ran set when the
+  // idle hooks ran here and brought something.
+  bool idle_pass(const param_block& pb, bool* hooks_ran);
   // 79: -> x, y, buttons, shift.
   int16_t op_pointer_state(env_op_args& a);
 

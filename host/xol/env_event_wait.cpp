@@ -77,7 +77,8 @@ bool env_event_queue::wait_input(int64_t deadline_us) {
 // The idle pass of printing comes millions of times a second, so it is answered first, in
 // few steps: a timer of 0, nothing pending, nothing posted and no payload to let go. It
 // answers exactly as event_wait would.
-int16_t env_event_queue::op_event_multi(env_op_args& a) {
+int16_t env_event_queue::op_event_multi(env_op_args& a, bool hooks_ran) {
+  if (hooks_ran) return event_wait(a, true);
   const bool timer_zero = a.in[14] == 0 && a.in[15] == 0 && (a.in[0] & xol_ev_timer);
   if (!timer_zero || !nothing_pending()) return event_wait(a, false);
   if (spin_.hooks_due() && !hooks_.empty()) {
@@ -88,6 +89,33 @@ int16_t env_event_queue::op_event_multi(env_op_args& a) {
   put_pointer(a.out);
   if (spin_.pass()) spin_check();
   return xol_ev_timer;
+}
+
+// The same answer as op_event_multi's first steps, without the trap's copies of the arrays:
+// the pass looks at the words it needs and at what is pending, and writes the seven result
+// words itself.
+bool env_event_queue::idle_pass(const param_block& pb, bool* hooks_ran) {
+  const int16_t* control = pb.control;
+  const int16_t* in = pb.int_in;
+  int16_t* out = pb.int_out;
+  if (control[0] != xol_op_event_multi || control[1] != xol_int_in_words ||
+      control[2] != xol_int_out_words || in == nullptr || out == nullptr) {
+    return false;
+  }
+  if (in[14] != 0 || in[15] != 0 || !(in[0] & xol_ev_timer) || !nothing_pending()) return false;
+  if (spin_.hooks_due() && !hooks_.empty()) {
+    run_idle_hooks();
+    if (!nothing_pending()) {
+      *hooks_ran = true;
+      return false;
+    }
+  }
+  out[0] = xol_ev_timer;
+  put_pointer(out);
+  out[5] = 0;
+  out[6] = 0;
+  if (spin_.pass()) spin_check();
+  return true;
 }
 
 int16_t env_event_queue::event_wait(env_op_args& a, bool hooks_ran) {

@@ -26,6 +26,10 @@ void env_core::trap(cpu_regs& regs) {
   uint32_t readable = 0;
   auto* pb = static_cast<param_block*>(far_resolve(regs.es, regs.bx, &readable));
   if (pb == nullptr || readable < sizeof(param_block) || pb->control == nullptr) return;
+  // The idle pass of printing comes millions of times a second: answered before the block is
+  // unpacked, when nothing is pending.
+  bool hooks_ran = false;
+  if (events_.idle_pass(*pb, &hooks_ran)) return;
   const int16_t* control = pb->control;
   int opcode = control[0];
   int n_in = std::clamp<int>(control[1], 0, xol_int_in_words);
@@ -62,7 +66,7 @@ void env_core::trap(cpu_regs& regs) {
       result = events_.op_wait_ms(a);
       break;
     case xol_op_event_multi:  // wait for keys, a button, messages and a timer at once
-      result = events_.op_event_multi(a);
+      result = events_.op_event_multi(a, hooks_ran);
       break;
     case xol_op_desk_entry:  // an entry in the desk menu
       result = desk_.op_desk_entry(a);

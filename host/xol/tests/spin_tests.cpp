@@ -126,6 +126,42 @@ TEST_F(Spin, ByDefaultIdleHooksRunOnEveryPass) {
   EXPECT_EQ(calls, 12);
 }
 
+// The idle pass is answered before the trap unpacks anything; when its hooks bring input,
+// the same pass answers with it (the hooks having run once), and the pass after is idle
+// again with the pointer where the input left it.
+TEST_F(Spin, AnIdleHookThatBringsInputIsAnsweredOnTheSamePass) {
+  env_spin_policy spin;
+  spin.poll_passes = 2;
+  spin.poll_us = 0;
+  spin.hooks_each_pass = false;
+  start(spin);
+  int calls = 0;
+  bool bring = false;
+  core->add_idle_hook([&](int64_t) {
+    calls++;
+    if (bring) core->input_key(0x2C7A);
+    bring = false;
+  });
+  EXPECT_EQ(pass(), xol_ev_timer);
+  EXPECT_EQ(calls, 0) << "not the front end's turn";
+  bring = true;
+  int16_t key = 0;
+  EXPECT_EQ(pass(0, &key), xol_ev_key | xol_ev_timer);
+  EXPECT_EQ(key, 0x2C7A);
+  EXPECT_EQ(calls, 1);
+  core->input_move(123, 45);
+  EXPECT_EQ(pass(), xol_ev_timer);  // the move is taken and nothing is left for the accessory
+  xol_mouse_rect none{0, 0, 0, 0, 0};
+  int16_t buf[8] = {}, x = -1, y = -1, b = -1, s = -1, k = -1, c = -1;
+  EXPECT_EQ(xol_event_multi(0x33, 1, 1, 1, none, none, buf, 0, 0, &x, &y, &b, &s, &k, &c),
+            xol_ev_timer);
+  EXPECT_EQ(x, 123);
+  EXPECT_EQ(y, 45);
+  EXPECT_EQ(b, 0);
+  EXPECT_EQ(k, 0);
+  EXPECT_EQ(c, 0);
+}
+
 TEST_F(Spin, APrinterThatTakesBytesIsNeverRestedOn) {
   start();
   count_progress();
