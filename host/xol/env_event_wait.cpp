@@ -1,6 +1,8 @@
 // The event queue at work: the accessory's event wait, the idle pass of printing and its
 // spin policy, the front end's waits, and the modal loop; env_event_queue.h says what the
 // queue owns.
+#include <sched.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -50,7 +52,14 @@ void env_event_queue::spin_check() {
   if (!spin_.poll_due(now)) return;
   frontend_->poll(core_);
   bool input_came = !raw_.empty() || posted_.pending(std::memory_order_relaxed);
-  if (spin_.rest_due(now, input_came)) frontend_wait(now + spin_.rest_us());
+  if (spin_.rest_due(now, input_came)) {
+    frontend_wait(now + spin_.rest_us());
+  } else if (!input_came) {
+    // The spin keeps a processor busy: at each look, whoever else is waiting for one (the
+    // display server drawing the last key, on a machine of few cores) gets it first, and the
+    // printing goes on at once when nobody is.
+    sched_yield();
+  }
 }
 
 bool env_event_queue::wait_input(int64_t deadline_us) {
