@@ -10,6 +10,7 @@ build_packages=(
   cmake make g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libx11-dev libpng-dev libncurses-dev libcups2-dev
+  libxtst-dev libxdamage-dev
   console-setup-linux gzip
   libintelrdfpmath-dev libdfp-dev
 )
