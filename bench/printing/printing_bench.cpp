@@ -8,6 +8,7 @@
 // size. What printing costs the rest of the desktop is in printing_keys.cpp.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -150,6 +151,59 @@ void BM_DesktrioScript16MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_DesktrioScript16MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// The three one after the other, again and again, so that each comparison is made between
+// runs a moment apart: on a machine whose load changes, the medians of these ratios say more
+// than ratios of medians taken minutes apart.
+void BM_AgainstTheFloor16MiB(benchmark::State& state) {
+  world& w = the_world();
+  const std::string floor_out = w.dir + "/floor.prn", script = w.dir + "/print.script",
+                    script_out = w.dir + "/script.prn";
+  std::ofstream(script) << "print " << w.big.dos_name << "\ndrain\n";
+  fs::create_directories(w.dir + "/home");
+  std::vector<double> in_process, as_run;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    floor_print(w.big.linux_path, floor_out);
+    const double floor_s = seconds_since(start);
+
+    w.open_printer();
+    start = std::chrono::steady_clock::now();
+    w.request(w.big.dos_name);
+    while (spool_count == 0) acc_pass();
+    while (spool_count != 0) acc_pass();
+    while (!w.port->flush()) {
+    }
+    const double desktrio_s = seconds_since(start);
+
+    fs::remove(script_out);
+    start = std::chrono::steady_clock::now();
+    int rc = bench_run({DESKTRIO_BINARY, "--script", script, "--drive", "C=" + w.dir + "/c",
+                        "--printer", "file:" + script_out},
+                       w.dir + "/script.out",
+                       {"HOME=" + w.dir + "/home", "XDG_RUNTIME_DIR=" + w.dir + "/home",
+                        "XDG_STATE_HOME=" + w.dir + "/home"});
+    const double script_s = seconds_since(start);
+    state.PauseTiming();
+    if (rc != 0 || !bench_printed(floor_out, {&w.big}) ||
+        !bench_printed(w.printer_file(), {&w.big}) || !bench_printed(script_out, {&w.big})) {
+      state.SkipWithError("a run printed other bytes");
+      return;
+    }
+    state.ResumeTiming();
+    in_process.push_back(desktrio_s / floor_s);
+    as_run.push_back(script_s / floor_s);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["desktrio_over_floor"] = median(in_process);
+  state.counters["script_over_floor"] = median(as_run);
+  bench_keep("paired desktrio / floor", median(in_process));
+  bench_keep("paired desktrio --script / floor", median(as_run));
+}
+BENCHMARK(BM_AgainstTheFloor16MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
+
 void BM_Cat16MiB(benchmark::State& state) {
   world& w = the_world();
   for (auto _ : state) {
@@ -269,6 +323,10 @@ void print_comparison() {
     if (r.seconds <= 0) continue;
     if (desktrio > 0) std::printf("  desktrio / %-20s %8.2f\n", r.what, desktrio / r.seconds);
     if (script > 0) std::printf("  desktrio --script / %-10s %8.2f\n", r.what, script / r.seconds);
+  }
+  for (const char* paired : {"paired desktrio / floor", "paired desktrio --script / floor"}) {
+    double r = bench_median(paired);
+    if (r > 0) std::printf("  %-33s %8.2f (runs side by side)\n", paired + 7, r);
   }
   world& w = the_world();
   const double big_bytes = static_cast<double>(w.big.printed_bytes());

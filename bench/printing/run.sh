@@ -19,7 +19,7 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do
   shift
 done
 [ $# -gt 0 ] && shift
-bare=(--benchmark_filter='SpoolerPrint16MiB|SpoolerRefill|Floor|Key|Stalled' "$@")
+bare=(--benchmark_filter='SpoolerPrint16MiB|SpoolerRefill|BM_Floor16|Key|Stalled' "$@")
 bin=$build/bench/bench_printing
 [ -x "$bin" ] || { echo "run.sh: build the benchmarks first ($bin is missing)" >&2; exit 1; }
 
