@@ -2,6 +2,7 @@
 // ten lines (the way up, subdirectories marked with '\', files) with arrows to scroll it, the
 // name being chosen, and OK and Cancel. A click on a list line opens a directory or takes a
 // file's name; typing edits the name; Return is OK, Escape is Cancel, the arrow keys scroll.
+// OK with a typed name that names no file there says so in the picker, which stays open.
 // The picker owns its dialog and the first line shown; where it is, the model.
 #include <algorithm>
 #include <cstring>
@@ -53,6 +54,7 @@ class picker_modal : public env_modal {
                    {35 * cw, 5 * ch + list_lines * ch + 4 - (ch + 4), 3 * cw, ch + 4});
     d_.add_text(0, obj_text, 0, "Name:", {2 * cw, 16 * ch + 4, 5 * cw, ch});
     name_ = d_.add_text(0, obj_text, 0, "", {8 * cw, 16 * ch + 4, 16 * cw, ch});
+    said_ = d_.add_text(0, obj_text, 0, "", {2 * cw, 17 * ch + 4, 40 * cw, ch});
     ok_ = d_.add_text(0, obj_button, flag_selectable | flag_exit | flag_default, "OK",
                       {22 * cw, 18 * ch + 4, 8 * cw, ch + 6});
     cancel_ = d_.add_text(0, obj_button, flag_selectable | flag_exit, "Cancel",
@@ -72,6 +74,7 @@ class picker_modal : public env_modal {
     int o = d_.find(pointer_.x, pointer_.y);
     if (o == ok_) return finish(true);
     if (o == cancel_) return finish(false);
+    said_text_.clear();
     if (o == up_) scroll(-1);
     if (o == down_) scroll(1);
     for (size_t i = 0; i < drive_objs_.size(); i++) {
@@ -94,6 +97,7 @@ class picker_modal : public env_modal {
     char c = static_cast<char>(key & 0xFF);
     if (c == '\r') return finish(true);
     if (c == 0x1B) return finish(false);
+    said_text_.clear();
     if (c == '\b') {
       model_.backspace();
     } else if (c == 0 && (key & 0xFF00) == key_up) {
@@ -106,10 +110,21 @@ class picker_modal : public env_modal {
     redraw();
     return true;
   }
+  // A typed name that names no file is refused here, so that only a file that exists is
+  // handed on.
   bool finish(bool ok) {
+    const std::string& name = model_.name();
+    if (ok && !name.empty() && name != "." && name != ".." && !model_.holds_file(name)) {
+      said(fit("There is no file " + name + " here", 40));
+      return true;
+    }
     confirmed = ok;
     done = true;
     return true;
+  }
+  void said(const std::string& text) {
+    said_text_ = text;
+    redraw();
   }
   void scroll(int by) {
     int most = std::max(0, static_cast<int>(model_.entries().size()) - list_lines);
@@ -127,6 +142,7 @@ class picker_modal : public env_modal {
       d_.set_text(lines_[static_cast<size_t>(i)], fit(text, list_chars));
     }
     d_.set_text(name_, model_.name() + "_");
+    d_.set_text(said_, said_text_);
   }
   void redraw() {
     update();
@@ -137,7 +153,8 @@ class picker_modal : public env_modal {
   env_screen& screen_;
   const env_pointer& pointer_;
   env_dialog d_;
-  int path_ = 0, up_ = 0, down_ = 0, name_ = 0, ok_ = 0, cancel_ = 0;
+  int path_ = 0, up_ = 0, down_ = 0, name_ = 0, said_ = 0, ok_ = 0, cancel_ = 0;
+  std::string said_text_;  // why the name was refused
   std::vector<int> lines_, drive_objs_;
   std::vector<char> drive_letters_;
   int top_ = 0;

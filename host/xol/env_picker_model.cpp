@@ -171,3 +171,13 @@ void env_picker_model::set_name(const std::string& n) {
     if (!type(c)) break;
   }
 }
+
+bool env_picker_model::holds_file(const std::string& name) const {
+  if (files_ == nullptr) return true;
+  std::vector<env_dir_entry> listing;
+  if (!files_->list(directory() + "*.*", listing)) return false;
+  for (const env_dir_entry& e : listing) {
+    if (!e.is_dir && e.name.size() == name.size() && env_dos_match(e.name, name)) return true;
+  }
+  return false;
+}

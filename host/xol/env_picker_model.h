@@ -41,6 +41,9 @@ class env_picker_model {
   void backspace();
   void set_name(const std::string& n);
   void refresh();
+  // Whether the directory holds a file of that name now (case ignored, the pattern not
+  // applied); true when there is no listing to ask.
+  bool holds_file(const std::string& name) const;
 
  private:
   env_files* files_;

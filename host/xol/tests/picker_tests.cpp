@@ -188,11 +188,63 @@ TEST_F(Picker, TypedNameAndReturn) {
   EXPECT_STREQ(name, "TOP.TXT");
 }
 
+// A typed name that names no file there is refused inside the picker, which stays open; the
+// name of a file that is there (in another case, outside the pattern) is taken.
+TEST_F(Picker, ATypedNameThatIsNotThereIsRefusedInThePicker) {
+  char path[68] = "C:\\*.TXT";
+  char name[14] = "";
+  files.add("C:\\", "LOGO.XOL", false);
+  auto said = [](env_core& c) {
+    std::string text;
+    for (const env_dialog_object& o : c.dialog_objects()) {
+      if (o.text.rfind("There is", 0) == 0) text = o.text;
+    }
+    return text;
+  };
+  std::vector<std::string> seen;
+  frontend.steps = {
+      [](env_core& c) {
+        for (char ch : std::string("gone.txt")) c.input_key(static_cast<uint16_t>(ch));
+        c.input_key(0x1C0D);
+      },
+      [&](env_core& c) {
+        seen.push_back(said(c));
+        click_text(c, "OK");  // the mouse is refused alike
+      },
+      [&](env_core& c) {
+        seen.push_back(said(c));
+        for (int i = 0; i < 8; i++) c.input_key(0x0E08);
+        for (char ch : std::string("docs")) c.input_key(static_cast<uint16_t>(ch));
+        c.input_key(0x1C0D);  // a directory is no file
+      },
+      [&](env_core& c) {
+        seen.push_back(said(c));
+        c.input_key(0x0E08);
+      },
+      [&](env_core& c) {
+        seen.push_back(said(c));
+        for (int i = 0; i < 3; i++) c.input_key(0x0E08);
+        for (char ch : std::string("logo.xol")) c.input_key(static_cast<uint16_t>(ch));
+        c.input_key(0x1C0D);
+      },
+  };
+  int16_t confirmed = -1;
+  xol_pick_file(path, name, &confirmed);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0], "There is no file GONE.TXT here");
+  EXPECT_EQ(seen[1], "There is no file GONE.TXT here");
+  EXPECT_EQ(seen[2], "There is no file DOCS here");
+  EXPECT_EQ(seen[3], "") << "typing clears it";
+  EXPECT_EQ(confirmed, 1);
+  EXPECT_STREQ(name, "LOGO.XOL");
+}
+
 TEST_F(Picker, BuffersAreNeitherReadNorWrittenPastTheirSize) {
   char path[68];
   std::memset(path, 'A', sizeof path);  // no terminating zero at all
   char name[14];
   std::memset(name, 'B', sizeof name);
+  files.add("C:\\", std::string(sizeof name - 1, 'B'), false);  // the name, cut to fit, is there
   frontend.steps = {[](env_core& c) { c.input_key(0x1C0D); }};
   int16_t confirmed = -1;
   xol_pick_file(path, name, &confirmed);
