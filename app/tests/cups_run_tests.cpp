@@ -61,7 +61,7 @@ TEST_F(DesktrioOnCups, TextWithTabsARawFileAndThreeCopiesReachTheQueueExactly) {
   const std::string expected =
       expand_tabs(memo) + expand_tabs(memo) + expand_tabs(memo) + "\f" + raw;
   EXPECT_EQ(r.out, "printer ready bytes=" + std::to_string(expected.size()) +
-                       " shows=\"Desk: printing\"\n");
+                       " shows=\"Printer: Desk - printing\"\n");
   EXPECT_NE(r.err.find("desktrio: printer 0 prints to the CUPS queue Desk on " + server_.socket() +
                        "; ready\n"),
             std::string::npos)

@@ -102,11 +102,12 @@ TEST_F(Desktrio, PrintsWhatAnotherApplicationAsksFor) {
   EXPECT_EQ(printed(), memo + memo + "\f" + memo + "\f");
   std::string lines;
   for (int k = 0; k < 12; k++) lines += "line " + std::to_string(k) + " \"\" -\n";
-  EXPECT_EQ(r.out, "printer ready bytes=51 shows=\"file printer.out: printing\"\n" + lines +
+  EXPECT_EQ(r.out, "printer ready bytes=51 shows=\"Printer: file printer.out - printing\"\n" +
+                       lines +
                        "buttons add=enabled delete=disabled\n"
-                       "printer busy bytes=51 shows=\"file printer.out: busy\"\n"
-                       "printer ready bytes=77 shows=\"file printer.out: printing\"\n"
-                       "printer ready bytes=77 shows=\"file printer.out\"\n");
+                       "printer busy bytes=51 shows=\"Printer: file printer.out - busy\"\n"
+                       "printer ready bytes=77 shows=\"Printer: file printer.out - printing\"\n"
+                       "printer ready bytes=77 shows=\"Printer: file printer.out\"\n");
   EXPECT_NE(r.err.find("printer 0 prints to the file"), std::string::npos) << r.err;
 }
 
@@ -157,7 +158,7 @@ TEST_F(Desktrio, WhilePrintingTheClockTicksOnceAMinute) {
             "clock hour=\"12\" minute=\"02\" ampm=\"pm\" month=\" 1\" day=\" 1\" year=\"26\" "
             "mode=time alarm=on\n"
             "bells 5\n"
-            "printer busy bytes=0 shows=\"file printer.out: busy\"\n");
+            "printer busy bytes=0 shows=\"Printer: file printer.out - busy\"\n");
 }
 
 TEST_F(Desktrio, SetsTheDateAndTimeAndLetsTimePass) {

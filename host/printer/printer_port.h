@@ -76,8 +76,9 @@ class printer_port {
   // "failing: ...".
   std::string state_text() const;
   // What the desktop shows of printer 0: where it prints and, unless it is simply ready,
-  // its state: "Office", "Office: printing", "file printer.out: busy", "Office: off line:
-  // the queue is stopped (paused)", "Office: time-out", "Office: failed: REASON".
+  // its state: "Printer: Office", "Printer: Office - printing", "Printer: file printer.out -
+  // busy", "Printer: Office - off line: the queue is stopped (paused)", "Printer: Office -
+  // time-out", "Printer: Office - failed: REASON".
   std::string shown() const;
   // The state alone: "" (ready), "printing" (bytes went in the last second, or have yet to
   // reach the device or its server), "busy", "off line" or "off line: REASON", "time-out",

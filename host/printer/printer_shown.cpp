@@ -32,6 +32,6 @@ std::string printer_port::shown_state() const {
 
 std::string printer_port::shown() const {
   std::string state = shown_state();
-  std::string where = device_->label();
-  return state.empty() ? where : where + ": " + state;
+  std::string where = "Printer: " + device_->label();
+  return state.empty() ? where : where + " - " + state;
 }

@@ -28,6 +28,24 @@ void env_core::ring_bell() {
   if (events_.frontend() != nullptr) events_.frontend()->bell();
 }
 
+void env_core::set_status_source(std::function<std::string()> source) {
+  status_source_ = std::move(source);
+  if (status_hook_ == 0) {
+    status_hook_ = add_idle_hook(
+        [this](int64_t now_us) {
+          if (now_us < status_due_us_) return;
+          status_due_us_ = now_us + status_check_us;
+          refresh_status();
+        },
+        [this] { return status_due_us_; });
+  }
+  refresh_status();
+}
+
+void env_core::refresh_status() {
+  desk_.set_status(status_source_ ? status_source_() : std::string());
+}
+
 void env_core::redraw_all() {
   desk_.draw_menu_bar();
   windows_.redraw_all();

@@ -94,6 +94,15 @@ class env_core final : private env_desktop_input {
     events_.set_spin_progress(std::move(progress));
   }
 
+  // The right end of the menu bar shows what the source gives (where printer 0 prints and
+  // its state), asked again every status_check_us of the clock, so that a change shows
+  // within a second; refresh_status() asks at once (before a snapshot).
+  static constexpr int64_t status_check_us = 500 * 1000;
+  void set_status_source(std::function<std::string()> source);
+  void refresh_status();
+  // The status as the menu bar shows it.
+  std::string status() const { return desk_.status_shown(); }
+
   // Other applications. The receiver gets every message the accessory sends to that id (on
   // the core's thread, inside the accessory's xol_send). -1 when no id is left.
   int16_t register_app(std::string name, env_app_receiver receiver) {
@@ -215,6 +224,9 @@ class env_core final : private env_desktop_input {
   int pointer_form_ = 0;
   int lock_depth_ = 0;
   int bells_ = 0;
+  std::function<std::string()> status_source_;
+  int status_hook_ = 0;
+  int64_t status_due_us_ = 0;
 };
 
 // The 0xEF vector: serves the installed core; does nothing when none is installed.

@@ -85,6 +85,38 @@ void env_desk::draw_menu_bar() {
     const env_rect& t = m.title_rect;
     screen_.text(t.x, t.y + (t.h - env_font_h) / 2, m.title.c_str(), 40, screen_.black(), -1, bar);
   }
+  draw_status();
+}
+
+// The status sits at the right end, a cell from the edge, and starts no nearer the menus'
+// titles than two cells.
+env_rect env_desk::status_rect() const {
+  std::vector<env_menu_info> ms = menus();
+  int left = ms.back().title_rect.right() + 2 * env_font_w;
+  return {left, 0, std::max(0, screen_.width() - env_font_w - left), env_menu_bar_h - 1};
+}
+
+std::string env_desk::status_shown() const {
+  size_t room = static_cast<size_t>(status_rect().w / env_font_w);
+  if (status_.size() <= room) return status_;
+  if (room < 3) return std::string();
+  return status_.substr(0, room - 3) + "...";
+}
+
+void env_desk::draw_status() {
+  env_rect r = status_rect();
+  if (r.w <= 0) return;
+  screen_.fill(r, screen_.white(), r);
+  std::string text = status_shown();
+  int x = r.right() - static_cast<int>(text.size()) * env_font_w;
+  screen_.text(x, r.y + (r.h - env_font_h) / 2, text.c_str(), static_cast<int>(text.size()),
+               screen_.black(), -1, r);
+}
+
+void env_desk::set_status(const std::string& text) {
+  if (text == status_) return;
+  status_ = text;
+  draw_status();
 }
 
 int16_t env_desk::op_desk_entry(env_op_args& a) {

@@ -59,6 +59,13 @@ class env_desk {
 
   std::vector<env_menu_info> menus() const;
   void draw_menu_bar();
+  // The text at the right end of the menu bar (where printer 0 prints, and its state);
+  // redrawn when it changes. Cut with "..." where it does not fit beside the menus.
+  void set_status(const std::string& text);
+  const std::string& status() const { return status_; }
+  // The status as it shows, cut to fit, and where.
+  std::string status_shown() const;
+  env_rect status_rect() const;
 
   // "Print File...": the path the picker opens at, kept between uses, and the requests sent
   // to the accessory whose reply (message 101) has not come yet.
@@ -74,12 +81,14 @@ class env_desk {
     std::string name;
     env_app_receiver receiver;
   };
+  void draw_status();
 
   env_screen& screen_;
   std::map<int16_t, app> apps_;
   int16_t next_app_id_ = 2;
   std::vector<entry> entries_;
   int16_t next_menu_id_ = 1;
+  std::string status_;
   std::string print_mask_ = "C:\\*.*";
   int print_awaiting_ = 0;
 };

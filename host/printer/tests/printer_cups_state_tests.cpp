@@ -52,7 +52,7 @@ TEST_F(CupsStates, EachStopOfTheQueueIsOffLineAndReadyAgain) {
     EXPECT_EQ(cups->line_reason(), k.reason);
     EXPECT_EQ(port->describe(), "printer 0 prints to the CUPS queue Desk on " + server.socket() +
                                     "; off line: " + k.reason);
-    EXPECT_EQ(port->shown(), "Desk: off line: " + k.reason) << "what the menu bar shows";
+    EXPECT_EQ(port->shown(), "Printer: Desk - off line: " + k.reason) << "what the menu bar shows";
     if (k.resume[0] == "start-server") {
       ASSERT_TRUE(server.start(&why)) << why;
     } else if (k.resume[0] == "add-queue") {
@@ -64,7 +64,7 @@ TEST_F(CupsStates, EachStopOfTheQueueIsOffLineAndReadyAgain) {
         << port->describe();
     EXPECT_EQ(port->status(), 0x90);
     EXPECT_EQ(cups->line_reason(), "");
-    EXPECT_EQ(port->shown(), "Desk");
+    EXPECT_EQ(port->shown(), "Printer: Desk");
   }
 }
 

@@ -26,10 +26,10 @@ TEST(PrinterShown, WhereItPrintsAndItsStateInAFewWords) {
   printer_scripted_device* scripted = scripted_owner.get();
   virtual_clock clock;
   printer_port port(clock, std::move(scripted_owner), 64);
-  EXPECT_EQ(port.shown(), "file printer.out") << "ready and idle: where only";
+  EXPECT_EQ(port.shown(), "Printer: file printer.out") << "ready and idle: where only";
 
   EXPECT_EQ(port.print('a'), 0x90);
-  EXPECT_EQ(port.shown(), "file printer.out: printing") << "a byte waits to be delivered";
+  EXPECT_EQ(port.shown(), "Printer: file printer.out - printing") << "a byte waits to be delivered";
   port.flush();
   clock.advance_us(printer_port::shown_printing_us - 1);
   EXPECT_EQ(port.shown_state(), "printing") << "within a second of the last byte";
@@ -41,10 +41,10 @@ TEST(PrinterShown, WhereItPrintsAndItsStateInAFewWords) {
     const char* shown;
   };
   const line_case cases[] = {
-      {printer_line::busy, "file printer.out: busy"},
-      {printer_line::not_selected, "file printer.out: off line"},
-      {printer_line::timeout, "file printer.out: time-out"},
-      {printer_line::ready, "file printer.out"},
+      {printer_line::busy, "Printer: file printer.out - busy"},
+      {printer_line::not_selected, "Printer: file printer.out - off line"},
+      {printer_line::timeout, "Printer: file printer.out - time-out"},
+      {printer_line::ready, "Printer: file printer.out"},
   };
   for (const auto& k : cases) {
     scripted->set_state(k.line);

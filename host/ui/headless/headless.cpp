@@ -316,6 +316,7 @@ headless_frontend::step headless_frontend::show(const script_command& cmd) {
 }
 
 headless_frontend::step headless_frontend::snapshot(const script_command& cmd) {
+  h_.core.refresh_status();  // the menu bar as printer 0 is now
   env_rect area = h_.core.screen().bounds();
   if (cmd.has_tool) {
     headless_tool t = h_.tools.tool(cmd.tool);

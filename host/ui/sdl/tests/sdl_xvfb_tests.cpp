@@ -46,8 +46,10 @@ class SdlXvfb : public ::testing::Test {
   std::string headless(const std::string& script) {
     std::ofstream(dir_ + "/ref.txt") << script;
     ui_output r =
-        ui_run({DESKTRIO_BINARY, "--script", "ref.txt", "--printer", "file:" + dir_ + "/ref.prn"},
-               {"XDG_RUNTIME_DIR=" + dir_, "XDG_CONFIG_HOME=" + dir_}, patience_ms, dir_);
+        // The same printer file as the window's, so that the menu bar says the same.
+        ui_run(
+            {DESKTRIO_BINARY, "--script", "ref.txt", "--printer", "file:" + dir_ + "/printer.out"},
+            {"XDG_RUNTIME_DIR=" + dir_, "XDG_CONFIG_HOME=" + dir_}, patience_ms, dir_);
     EXPECT_EQ(r.code, 0) << r.out;
     return r.out;
   }
