@@ -11,6 +11,7 @@
 
 #include "app/tests/desktrio_run.h"
 #include "host/printer/tests/cups_server.h"
+#include "host/xol/env_png.h"
 #include "spooler/tests/expand_tabs.h"
 
 namespace {
@@ -208,6 +209,34 @@ TEST_F(DesktrioOnCups, TheQueueGivenOnceIsRememberedForTheNextStart) {
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("printer 0 prints to the file "), std::string::npos) << r.err;
+}
+
+// The menu bar says when the queue is stopped and when it prints again: the queue is
+// disabled before desktrio starts and enabled while it runs.
+TEST_F(DesktrioOnCups, TheMenuBarSaysWhenTheQueueIsStoppedAndWhenItIsBack) {
+  std::string said;
+  ASSERT_EQ(server_.run({"cupsdisable", "Desk"}, &said), 0) << said;
+  write_file(dir_ / "script.txt",
+             "show printer\nsnapshot paused.png\nsleep 4000\nwait 1000\nshow printer\n"
+             "snapshot ready.png\n");
+  std::string cmd =
+      "cd '" + dir_.string() + "' && (sleep 1; CUPS_SERVER='" + server_.socket() +
+      "' /usr/sbin/cupsenable Desk) & cd '" + dir_.string() + "' && " + environment() +
+      " '" DESKTRIO_BINARY "' --printer cups:Desk --script script.txt > out.txt 2> err.txt; wait";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << read_file(dir_ / "err.txt");
+  EXPECT_EQ(read_file(dir_ / "out.txt"),
+            "printer offline bytes=0 shows=\"Printer: Desk - off line: the queue is stopped "
+            "(paused)\"\n"
+            "printer ready bytes=0 shows=\"Printer: Desk\"\n");
+  env_image paused, ready;
+  ASSERT_TRUE(env_read_png((dir_ / "paused.png").string(), paused));
+  ASSERT_TRUE(env_read_png((dir_ / "ready.png").string(), ready));
+  size_t bar = static_cast<size_t>(paused.width) * 20 * 3;  // the menu bar's rows
+  EXPECT_NE(std::vector<uint8_t>(paused.rgb.begin(), paused.rgb.begin() + bar),
+            std::vector<uint8_t>(ready.rgb.begin(), ready.rgb.begin() + bar));
+  EXPECT_EQ(std::vector<uint8_t>(paused.rgb.begin() + bar, paused.rgb.end()),
+            std::vector<uint8_t>(ready.rgb.begin() + bar, ready.rgb.end()))
+      << "only the menu bar changed";
 }
 
 }  // namespace

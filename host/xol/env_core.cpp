@@ -40,6 +40,7 @@ void env_core::set_status_source(std::function<std::string()> source) {
         [this] { return status_due_us_; });
   }
   refresh_status();
+  status_due_us_ = clock_.now_us() + status_check_us;
 }
 
 void env_core::refresh_status() {

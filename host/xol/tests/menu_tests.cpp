@@ -75,6 +75,47 @@ TEST_F(Menus, CloseAccessoriesRemovesTheWindowsThenSends41ForEachEntry) {
   EXPECT_EQ(ms[1][4], clock_id);
 }
 
+// The right end of the menu bar shows what its source says, asked again within half a
+// second of the clock while the accessory waits; a text too long for the room is cut.
+TEST_F(Menus, TheRightEndShowsTheStatusAndFollowsItsChanges) {
+  std::string said = "Printer: Office";
+  int asked = 0;
+  std::vector<uint8_t> blank = pixels();
+  core->set_status_source([&] {
+    asked++;
+    return said;
+  });
+  EXPECT_EQ(core->status(), "Printer: Office");
+  const env_screen& s = core->screen();
+  auto ink = [&] {
+    long dark = 0;
+    for (int y = 0; y < 19; y++)
+      for (int x = s.width() / 2; x < s.width(); x++)
+        dark += s.pixels()[y * s.width() + x] != s.white();
+    return dark;
+  };
+  long office = ink();
+  EXPECT_GT(office, 0);
+  said = "Printer: Office - off line: the queue is stopped (paused)";
+  clock.advance_us(env_core::status_check_us - 1);
+  wait_event(0x20, 0);
+  EXPECT_EQ(core->status(), "Printer: Office") << "not asked again yet";
+  clock.advance_us(1);
+  wait_event(0x20, 0);
+  EXPECT_EQ(core->status(), said);
+  EXPECT_GT(ink(), office);
+  said = std::string(200, 'x');
+  core->refresh_status();
+  std::string shown = core->status();
+  EXPECT_LT(shown.size(), 70u);
+  EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+  std::vector<env_menu_info> ms = core->menus();
+  env_rect room{ms.back().title_rect.right() + 16, 0, 0, 0};
+  for (int x = 0; x < room.x; x++)
+    EXPECT_EQ(s.pixels()[8 * s.width() + x], blank[8 * s.width() + x]) << x;
+  EXPECT_GT(asked, 2);
+}
+
 TEST_F(Menus, QuitCallsTheQuitHandler) {
   int quits = 0;
   core->set_quit_handler([&] { quits++; });
