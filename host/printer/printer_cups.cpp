@@ -272,7 +272,7 @@ std::unique_ptr<printer_cups_device> printer_cups_device::open(
       state == cups_queue_state::ok ? printer_line::ready : printer_line::not_selected;
   shared->line.store(static_cast<int>(line), std::memory_order_release);
   std::unique_ptr<printer_cups_device> device(new printer_cups_device(shared, settings));
-  device->thread_ = std::thread(cups_thread_main, shared, settings, target, state);
+  device->thread_ = std::thread(cups_thread_main, shared, settings, target, state, reason);
   return device;
 }
 

@@ -101,12 +101,14 @@ cups_queue_state ask(http_t* http, cups_target& target, std::string* reason, cup
 
 class cups_session {
  public:
+  // The state and its reason as the start-up question found them.
   cups_session(std::shared_ptr<printer_cups_shared> shared, printer_cups_settings settings,
-               cups_target target, cups_queue_state state)
+               cups_target target, cups_queue_state state, std::string reason)
       : s_(std::move(shared)),
         settings_(std::move(settings)),
         target_(std::move(target)),
-        queue_(state) {}
+        queue_(state),
+        reason_(std::move(reason)) {}
   ~cups_session() {
     drop_job();
     if (control_ != nullptr) httpClose(control_);
@@ -489,8 +491,9 @@ void cups_session::wait(int ms) {
 }  // namespace
 
 void cups_thread_main(std::shared_ptr<printer_cups_shared> shared, printer_cups_settings settings,
-                      cups_target target, cups_queue_state state) {
-  cups_session session(std::move(shared), std::move(settings), std::move(target), state);
+                      cups_target target, cups_queue_state state, std::string reason) {
+  cups_session session(std::move(shared), std::move(settings), std::move(target), state,
+                       std::move(reason));
   session.run();
 }
 

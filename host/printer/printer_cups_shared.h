@@ -96,7 +96,7 @@ std::string cups_label(const cups_target& target);
 // The thread: talks to the server until it is told to stop and has sent everything, or
 // gives up at the stop deadline.
 void cups_thread_main(std::shared_ptr<printer_cups_shared> shared, printer_cups_settings settings,
-                      cups_target target, cups_queue_state state);
+                      cups_target target, cups_queue_state state, std::string reason);
 
 // Asks the server about the queue once, with a connection of its own; used at start-up.
 // Fills the resolved name in target and the reason in words.
