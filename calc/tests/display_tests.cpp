@@ -7,6 +7,8 @@
 #include "calc/calc.h"
 #include "calc/calc_state.h"
 #include "calc/tests/keys.h"
+#include "platform/tests/xol_fake.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -97,6 +99,89 @@ TEST(Entry, AKeyBeyondTheFifteenthPlaceIsIgnored) {
   type(". 0 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5");
   EXPECT_EQ(calc_line_pos, 15);
   EXPECT_EQ(calc_digits, 12);
+}
+
+// A number as its significant digits and the power of ten of the first; zero is ("", 0).
+struct decimal_value {
+  std::string digits;
+  int power;
+  bool operator==(const decimal_value&) const = default;
+};
+
+decimal_value normalised(std::string digits, int power_of_first) {
+  size_t lead = digits.find_first_not_of('0');
+  if (lead == std::string::npos) return {"", 0};
+  digits = digits.substr(lead);
+  power_of_first -= static_cast<int>(lead);
+  return {digits.substr(0, digits.find_last_not_of('0') + 1), power_of_first};
+}
+
+// What the line shows while an entry goes on.
+decimal_value line_value() {
+  std::string line = line_text();
+  size_t point = line.find('.');
+  std::string whole = line.substr(0, point);
+  std::string fraction = point == std::string::npos ? "" : line.substr(point + 1);
+  return normalised(whole + fraction, static_cast<int>(whole.size()) - 1);
+}
+
+// What the operand being entered finishes to, read from its digits and the entry's counters.
+decimal_value entry_value() {
+  bcd_num n = calc_target == 0 ? calc_op1 : calc_op2;
+  uint8_t lead = calc_target == 0 ? calc_lead_exp1 : calc_lead_exp2;
+  std::string digits;
+  for (int place = calc_nibble_first; place >= 2; place--) {
+    digits += static_cast<char>('0' + calc_digit_at(n, place));
+  }
+  return normalised(digits, (calc_entry_exponent(lead, 0) & calc_exp_bits) - calc_exp_one);
+}
+
+// Whatever came before, a digit or point goes into the number the line shows, never into an
+// operand or a lead exponent that an earlier entry left: every row of five of these keys,
+// from a start-up and from an opened window.
+TEST(Entry, EveryDigitOrPointGoesIntoTheNumberTheLineShows) {
+  struct key {
+    const char* name;
+    int16_t obj;
+  };
+  // M- and * act on an entry as M+ and + do.
+  const key keys[] = {
+      {"0", calc_key_zero},       {"5", calc_key_of_digit(5)}, {".", calc_key_point},
+      {"+", calc_key_add},        {"=", calc_key_equals},      {"\\", calc_key_sign},
+      {"%", calc_key_percent},    {"C", calc_key_clear},       {"EC", calc_key_clear_entry},
+      {"MC", calc_key_mem_clear}, {"MR", calc_key_mem_recall}, {"M+", calc_key_mem_add},
+  };
+  constexpr int count = sizeof keys / sizeof keys[0];
+  constexpr int length = 5;
+  calc_start();
+  xol_fake_remove();  // 2.5 million presses: nothing is recorded or drawn
+  int faults = 0;
+  for (bool opened : {false, true}) {
+    int row[length] = {};
+    for (;;) {
+      if (opened) {
+        calc_reset();
+      } else {
+        acc_start_calc();
+      }
+      for (int i = 0; i < length && faults < 10; i++) {
+        int16_t obj = keys[row[i]].obj;
+        calc_press(obj);
+        bool entry = calc_state == calc_st_entry || calc_state == calc_st_point;
+        bool typed = calc_digit_of_key(obj) >= 0 || obj == calc_key_point;
+        if (typed && entry && line_value() != entry_value()) {
+          std::string rowed;
+          for (int k = 0; k <= i; k++) rowed += std::string(keys[row[k]].name) + " ";
+          ADD_FAILURE() << (opened ? "opened: " : "started: ") << rowed << "shows " << line_text();
+          faults++;
+        }
+      }
+      int j = length - 1;
+      while (j >= 0 && ++row[j] == count) row[j--] = 0;
+      if (j < 0) break;
+    }
+  }
+  calc_env_install();
 }
 
 TEST(Display, ResultsAreCutToThirteenDigits) {
