@@ -80,8 +80,18 @@ void add_with_zero(bcd_num& result, const dec_operand& l, const dec_operand& r) 
   dec_store(result);
 }
 
-// The common case first: two normalised operands whose sum or difference keeps the scale of
-// x, neither carrying out of place 1 nor cancelling place 1. Then nothing moves after the
+// Whether every nibble of two working mantissas is a digit (see dec_digits_valid), on
+// 64-bit words: places 5 to 20 of each, then places 1 to 4 of both together.
+inline bool digits_valid(dec_u128 a, dec_u128 b) {
+  uint64_t al = (uint64_t)a, bl = (uint64_t)b;
+  uint64_t top = (uint64_t)(a >> 64) | (uint64_t)(b >> 64) << 16;
+  uint64_t bad = (al & (al << 1 | al << 2)) | (bl & (bl << 1 | bl << 2));
+  return ((bad | (top & (top << 1 | top << 2))) & 0x8888888888888888) == 0;
+}
+
+// The common case first: two operands of valid digits, normalised here when their first
+// digit is 0, whose sum or difference keeps the scale of x, neither carrying out of place 1
+// nor cancelling place 1. Then nothing moves after the
 // addition, and the rounding can ride in it: the guard digits of x are 0, so the 5 added to
 // place 19 of y (or of its complement) cannot carry twice. An exact half that is rounded down
 // shows before the addition: the difference's guard digits read 5 and 0 exactly when y's do.
@@ -89,14 +99,20 @@ void add_with_zero(bcd_num& result, const dec_operand& l, const dec_operand& r) 
 void add_signed(bcd_num& result, const bcd_num& right, const bcd_num& left, uint8_t negate_right) {
   uint8_t lb = left.b[0], rb = right.b[0] ^ negate_right;
   dec_u128 lm = dec_mantissa_of(left), rm = dec_mantissa_of(right);
-  if ((lb & 0x7F) == 0 || (rb & 0x7F) == 0 || (lm >> 76) == 0 || (rm >> 76) == 0 ||
-      !dec_digits_valid(lm) || !dec_digits_valid(rm)) {
+  int le = lb & 0x7F, re = rb & 0x7F;
+  if (le == 0 || re == 0 || !digits_valid(lm, rm)) {
     return add_general(result, right, left, negate_right);
   }
-  bool right_is_x = (rb & 0x7F) > (lb & 0x7F);
+  if ((lm >> 76) == 0 && !dec_normalise_operand(lm, le)) {
+    return add_general(result, right, left, negate_right);
+  }
+  if ((rm >> 76) == 0 && !dec_normalise_operand(rm, re)) {
+    return add_general(result, right, left, negate_right);
+  }
+  bool right_is_x = re > le;
   uint8_t xb = right_is_x ? rb : lb, yb = right_is_x ? lb : rb;
   dec_u128 xm = right_is_x ? rm : lm;
-  int shift = (xb & 0x7F) - (yb & 0x7F);
+  int xe = right_is_x ? re : le, shift = right_is_x ? re - le : le - re;
   dec_u128 ym = (right_is_x ? lm : rm) >> (4 * (shift < 20 ? shift : 20));
   bool unlike = ((xb ^ yb) & 0x80) != 0;
   unsigned half = unlike && shift >= 3 && (uint8_t)ym == 0x50 ? 0 : 0x50;
@@ -107,10 +123,7 @@ void add_signed(bcd_num& result, const bcd_num& right, const bcd_num& left, uint
   if ((unsigned)(m >> 76) - 1 >= 9 || m == dec_place1) {
     return add_general(result, right, left, negate_right);
   }
-  dec_work.sign = xb & 0x80;
-  dec_work.exponent = xb & 0x7F;
-  dec_work.mantissa = m;
-  dec_store(result);
+  dec_put_mantissa(result, (uint8_t)((xb & 0x80) | xe), m);
 }
 
 }  // namespace

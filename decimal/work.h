@@ -84,6 +84,18 @@ inline dec_operand dec_read(const bcd_num& n, bool zero_exponent_counts) {
   return op;
 }
 
+// For the shorter way of addition: moves the digits of a working mantissa whose first digit
+// is 0 up to place 1 and lowers exponent to match. False when places 1 to 16 are all 0 or the
+// exponent would fall below 1, which the general way handles.
+inline bool dec_normalise_operand(dec_u128& m, int& exponent) {
+  uint64_t places1to16 = (uint64_t)(m >> 16);
+  if (places1to16 == 0) return false;
+  int k = std::countl_zero(places1to16) / 4;
+  m <<= 4 * k;
+  exponent -= k;
+  return exponent >= 1;
+}
+
 // For the binary ways of multiplication and division: moves the digits of an operand whose
 // first digit is 0 up to place 1 and lowers exponent to match. False when places 1 to 16 are
 // all 0 or the exponent would fall below 1, which the general way handles. (Nibbles above 9
