@@ -26,8 +26,11 @@ void tick_clock() {
 // While printing the loop spins with a timer of 0, and one timer-only pass in 16000 goes on
 // to the clock. That once came to about a minute; here it comes many times a second, and each
 // tick with the clock's window open waits half a second, and in the alarm minute rings five
-// bells. So on such a pass the clock ticks only when the minute has moved on since its last
-// tick, as it does when idle.
+// bells. A timer of 0 has also always run out by the time a key, a press or a message comes,
+// so every such pass carries the timer event too: a key with the clock's window open would
+// wait half a second, and a stream of input would starve the printing. So while printing,
+// any pass with the timer event ticks the clock only when the hour and minute have moved on
+// since its last tick, as the idle timer does once a minute.
 void tick_clock_while_printing() {
   if (os_get_hour_minute() != last_tick_time) tick_clock();
 }
@@ -117,13 +120,12 @@ void acc_pass() {
                                static_cast<uint16_t>((timer_ms >> 16) & 0xFFFF), &in.mouse_x,
                                &in.mouse_y, &in.buttons, &in.shift, &in.key, &in.clicks);
 
-  bool printing_pass = false;
-  if (ev == xol_ev_timer && spool_count != 0) {
+  const bool printing = spool_count != 0;
+  if (ev == xol_ev_timer && printing) {
     if (spl_print_step() == 0) spl_next_job();
     uint16_t c = timer_passes;
     timer_passes = static_cast<uint16_t>(c + 1);
     if (c % 16000 != 0) ev = 0;
-    printing_pass = true;
   }
   if (ev == 0) return;
 
@@ -133,7 +135,7 @@ void acc_pass() {
   top_wh = top == 0 ? -1 : top;
 
   if (ev & xol_ev_timer) {
-    if (printing_pass) {
+    if (printing) {
       tick_clock_while_printing();
     } else {
       tick_clock();

@@ -263,6 +263,7 @@ TEST_F(Printing, ATimerWithAnyOtherEventDoesNoPrintStepAndIsHandledInFull) {
   env.top = clock_h;
   timer_passes = 5;
   for (int16_t other : {xol_ev_key, xol_ev_button, xol_ev_message}) {
+    os_minute = other;  // a minute since the last tick, so the timer path ticks
     fake_event e = key(0x0635);
     e.events = static_cast<int16_t>(xol_ev_timer | other);
     e.message = {99, 0, 0, 0, 0, 0, 0, 0};
@@ -275,6 +276,48 @@ TEST_F(Printing, ATimerWithAnyOtherEventDoesNoPrintStepAndIsHandledInFull) {
     EXPECT_EQ(log_starting("screen_lock").size(), 2u);
   }
   EXPECT_EQ(timer_passes, 5) << "the counter counts timer-only passes";
+}
+
+// While printing, the timer of 0 has always run out when input comes, so every key, press
+// or message carries the timer event: the clock ticks on such a pass only when the minute
+// moved on, or each key with the clock's window open would wait half a second and each key
+// in the alarm's minute ring five bells.
+TEST_F(Printing, InputWhilePrintingTicksTheClockOnlyWhenTheMinuteMovedOn) {
+  os_hour = 10, os_minute = 15;
+  env.find = 5;
+  struct input_case {
+    int16_t top;
+    int16_t events;
+    int minute;
+    bool ticks;
+  };
+  // clang-format off
+  const std::vector<input_case> cases = {
+    {clock_h, xol_ev_timer | xol_ev_key,     15, true},   // the first tick since start-up
+    {clock_h, xol_ev_timer | xol_ev_key,     15, false},
+    {clock_h, xol_ev_timer | xol_ev_button,  15, false},
+    {calc_h,  xol_ev_timer | xol_ev_key,     15, false},
+    {clock_h, xol_ev_timer | xol_ev_message, 15, false},
+    {clock_h, xol_ev_timer | xol_ev_key,     16, true},
+    {calc_h,  xol_ev_timer | xol_ev_button,  16, false},
+  };
+  // clang-format on
+  for (size_t i = 0; i < cases.size(); i++) {
+    const input_case& c = cases[i];
+    env.top = c.top;
+    os_minute = c.minute;
+    fake_event e = key(0x0635);
+    e.events = c.events;
+    e.x = e.y = 10, e.buttons = 1, e.clicks = 1;
+    e.message = {99, 0, 0, 0, 0, 0, 0, 0};
+    pass(e);
+    EXPECT_EQ(log_starting("clk_tick").size(), c.ticks ? 1u : 0u) << "case " << i;
+    EXPECT_EQ(log_starting("screen_lock").size(), 2u) << "case " << i << " is handled in full";
+  }
+  // Once the queue is empty the timer ticks the clock whatever the minute, as always.
+  spool_count = 0;
+  pass(timer());
+  EXPECT_EQ(log_starting("clk_tick").size(), 1u);
 }
 
 TEST_F(Printing, WithNothingQueuedTheTimerTicksTheClock) {
