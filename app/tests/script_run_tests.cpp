@@ -161,6 +161,61 @@ TEST_F(Desktrio, WhilePrintingTheClockTicksOnceAMinute) {
             "printer busy bytes=0 shows=\"Printer: file printer.out - busy\"\n");
 }
 
+// While printing, the timer of 0 has always run out when a key comes, so each key also
+// carries the timer event. With the clock's window on top in the alarm's minute, each one
+// ticked the clock: half a second's wait, and five bells. Now only the first input after a
+// change of the minute ticks it.
+TEST_F(Desktrio, KeysWhilePrintingTickTheClockOnceAMinute) {
+  run_result r =
+      run("menu Clock\n"
+          "# the alarm at 12:00 pm, the minute it is, and on\n"
+          "click clock 3\n"
+          "click clock 5\n"
+          "type 12\n"
+          "key Tab\n"
+          "click clock 7\n"
+          "type 00\n"
+          "click clock 3\n"
+          "click clock 11\n"
+          "printer offline\n"
+          "print C:\\MEMO.TXT\n"
+          "type xxxxxxxxxxxxxxxxxxxx\n"
+          "show bells\n"
+          "show clock\n"
+          "printer ready\n"
+          "drain\n"
+          "show printer\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "bells 5\n"
+            "clock hour=\"12\" minute=\"00\" ampm=\"pm\" month=\" 1\" day=\" 1\" year=\"26\" "
+            "mode=time alarm=on\n"
+            "printer ready bytes=26 shows=\"file printer.out: printing\"\n");
+  EXPECT_EQ(printed(), "hello   world\r\nline two\r\n\f");
+}
+
+// A script's time moves only in `wait`: keys in the first two seconds of a minute tick the
+// clock first, and with the clock's window open each tick waits half a second, but that
+// wait no longer moves the script's clock. Four keys once took it to 12:00:02, and the
+// `wait` then reached the next minute.
+TEST_F(Desktrio, AScriptsTimeMovesOnlyInWait) {
+  run_result r =
+      run("time 12:00:00\n"
+          "menu Clock\n"
+          "menu Calculator\n"
+          "type 1111\n"
+          "wait 59000\n"
+          "show clock\n"
+          "wait 1000\n"
+          "show clock\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "clock hour=\"12\" minute=\"00\" ampm=\"pm\" month=\" 1\" day=\" 1\" year=\"26\" "
+            "mode=time alarm=off\n"
+            "clock hour=\"12\" minute=\"01\" ampm=\"pm\" month=\" 1\" day=\" 1\" year=\"26\" "
+            "mode=time alarm=off\n");
+}
+
 TEST_F(Desktrio, SetsTheDateAndTimeAndLetsTimePass) {
   run_result r =
       run("date 1999-03-07\n"

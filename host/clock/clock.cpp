@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -50,7 +51,8 @@ void real_clock::wait_until_us(int64_t deadline_us) {
 virtual_clock::virtual_clock(int64_t local_start_us) : local_start_(local_start_us) {}
 
 void virtual_clock::wait_until_us(int64_t deadline_us) {
-  if (deadline_us > now_) now_ = deadline_us;
+  int64_t to = std::min(deadline_us, wait_bound_);
+  if (to > now_) now_ = to;
 }
 
 void virtual_clock::advance_us(int64_t us) {

@@ -43,6 +43,11 @@ class virtual_clock final : public host_clock {
 
   void advance_us(int64_t us);
   void set_local_us(int64_t local_us);
+  // Bounds how far wait_until_us() moves time; advance_us() is not bound. A script's front end
+  // keeps the bound at the end of the script's current `wait`, so that nothing else waited
+  // for (the clock's half second before it refreshes its window) moves a script's time.
+  // INT64_MAX, the default, for no bound.
+  void set_wait_bound_us(int64_t bound_us) { wait_bound_ = bound_us; }
 
   // 2026-01-01 12:00:00.
   static constexpr int64_t default_start_us = 1767268800LL * 1000000;
@@ -50,6 +55,7 @@ class virtual_clock final : public host_clock {
  private:
   int64_t now_ = 0;
   int64_t local_start_;
+  int64_t wait_bound_ = INT64_MAX;
 };
 
 // Local microseconds for a date and time, and back; years 1970 to 9999.

@@ -45,4 +45,21 @@ TEST(Clock, VirtualTimeOnlyMovesWhenAsked) {
   EXPECT_EQ(c.now_us(), 60000000) << "setting the wall time leaves the timers alone";
 }
 
+TEST(Clock, AWaitOnAVirtualClockStopsAtItsBound) {
+  virtual_clock c;
+  c.set_wait_bound_us(0);
+  c.wait_until_us(500000);
+  EXPECT_EQ(c.now_us(), 0) << "bound where it stands, a wait lets no time pass";
+  c.set_wait_bound_us(300000);
+  c.wait_until_us(500000);
+  EXPECT_EQ(c.now_us(), 300000) << "nor past the bound";
+  c.wait_until_us(100000);
+  EXPECT_EQ(c.now_us(), 300000);
+  c.advance_us(1000000);
+  EXPECT_EQ(c.now_us(), 1300000) << "advancing is not bound";
+  c.set_wait_bound_us(INT64_MAX);
+  c.wait_until_us(2000000);
+  EXPECT_EQ(c.now_us(), 2000000);
+}
+
 }  // namespace

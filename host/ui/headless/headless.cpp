@@ -55,7 +55,9 @@ bool headless_object_centre(const xol_object* tree, int objects, int obj, int* x
 
 headless_frontend::headless_frontend(headless_hosts hosts, std::istream& script,
                                      std::string script_name, std::ostream& out)
-    : h_(hosts), script_(script), script_name_(std::move(script_name)), out_(out) {}
+    : h_(hosts), script_(script), script_name_(std::move(script_name)), out_(out) {
+  h_.clock.set_wait_bound_us(h_.clock.now_us());
+}
 
 bool headless_frontend::bad(const std::string& message) {
   finished_ = true;
@@ -215,6 +217,7 @@ headless_frontend::step headless_frontend::execute(const script_command& cmd) {
     case script_op::wait:
       waiting_ = true;
       wait_until_us_ = h_.clock.now_us() + cmd.ms * 1000;
+      h_.clock.set_wait_bound_us(wait_until_us_);
       return step::next;
     case script_op::sleep:
       sleeping_ = true;

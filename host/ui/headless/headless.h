@@ -9,7 +9,10 @@
 //
 // Time moves only when a line says so. `wait MS` moves the virtual clock to each timer the
 // accessory sets until MS have passed; while the accessory spins, each pass counts as
-// spin_pass_us (the environment should look for input every pass: poll_passes 1). `sleep MS`
+// spin_pass_us (the environment should look for input every pass: poll_passes 1). Outside
+// `wait` the clock is bound where it stands, so what else the accessory waits for (the
+// clock's half second before it refreshes its window) lets no time pass, and within it no
+// such wait goes past its end. `sleep MS`
 // lets real time pass instead, in short naps, so that other programs' requests come in. `drain`
 // lets the accessory spin, with time standing still, until the print queue is empty or the
 // printer refuses.
