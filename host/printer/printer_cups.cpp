@@ -403,6 +403,10 @@ void printer_cups_device::finish_in_signal() {
   stop_thread(*shared_, clock_monotonic_ms() + signal_exit_ms);
 }
 
+uint64_t printer_cups_device::settled(uint64_t handed) const {
+  return std::min(handed, shared_->bytes_done.load(std::memory_order_acquire));
+}
+
 // The words are set before the device exists and kept up to date by the thread.
 std::string printer_cups_device::describe() const { return shared_->described(); }
 

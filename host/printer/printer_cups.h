@@ -116,6 +116,7 @@ class printer_cups_device final : public printer_device {
   int64_t next_poll_us() const override;
   size_t finish(int timeout_ms) override;
   void finish_in_signal() override;
+  uint64_t settled(uint64_t handed) const override;
   std::string describe() const override;
   std::string line_reason() const override;
   std::string label() const override;

@@ -57,6 +57,10 @@ class printer_device {
   virtual size_t finish(int /*timeout_ms*/) { return 0; }
   // The same from a signal handler, with async-signal-safe calls only.
   virtual void finish_in_signal() {}
+  // Of the first `handed` bytes written to the device, how many have reached their place for
+  // good: all of them for a file or a character device, those of the jobs a print server has
+  // taken whole for a print queue.
+  virtual uint64_t settled(uint64_t handed) const { return handed; }
   // Where output goes, for the start-up line: "the file /home/me/desktrio.prn (appended)".
   virtual std::string describe() const = 0;
   // Why the line is not ready, when the device knows: "the queue is stopped".

@@ -250,6 +250,8 @@ bool printer_port::flush() {
 }
 
 bool printer_port::flush_at_exit(int timeout_ms) {
+  if (exit_flushed_) return exit_result_;
+  exit_flushed_ = true;
   int64_t deadline = clock_monotonic_ms() + timeout_ms;
   for (;;) {
     deliver(clock_.now_us());
@@ -263,9 +265,10 @@ bool printer_port::flush_at_exit(int timeout_ms) {
   // The device completes what it took (a print queue its job), even when some is left here.
   int left_ms = static_cast<int>(std::max<int64_t>(deadline - clock_monotonic_ms(), 0));
   size_t lost = pending() + device_->finish(left_ms);
-  if (lost == 0) return true;
-  printer_report_loss(lost, device_->describe(), device_->last_error());
-  return false;
+  if (lost != 0) printer_report_loss(lost, device_->describe(), device_->last_error());
+  exit_result_ = lost == 0;
+  if (exit_hook_) exit_hook_(settled());
+  return exit_result_;
 }
 
 void printer_port::flush_in_signal() {

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,8 +57,12 @@ class printer_port {
   bool flush();
   // At exit: delivers everything and lets the device complete it (a print queue its job),
   // waiting up to timeout_ms of real time for a device that is slow; says on stderr how many
-  // bytes could not be delivered, if any.
+  // bytes could not be delivered, if any, and then runs the exit hook. Only the first call
+  // does this; later ones (the destructor after the exit handler) give its answer again.
   bool flush_at_exit(int timeout_ms);
+  // Runs at the end of the first flush_at_exit with the settled count then, for what waits
+  // for printer 0's bytes (a file to delete once they are delivered).
+  void set_exit_hook(std::function<void(uint64_t settled)> hook) { exit_hook_ = std::move(hook); }
   // From a signal handler: the same with async-signal-safe calls only.
   void flush_in_signal();
   // Brackets the port's changes of its buffer against the signal handler's flush.
@@ -68,6 +73,9 @@ class printer_port {
   uint64_t accepted() const { return tail_.load(std::memory_order_relaxed); }
   uint64_t delivered() const { return head_.load(std::memory_order_relaxed); }
   size_t pending() const { return static_cast<size_t>(accepted() - delivered()); }
+  // The bytes that have reached their place for good: delivered, and for a print queue in
+  // a job the server has taken whole.
+  uint64_t settled() const { return device_->settled(delivered()); }
   // For the start-up line, which printer 0 is and its state: "printer 0 prints to the file
   // /home/me/desktrio.prn (appended); ready", "printer 0 prints to the CUPS queue Office on
   // /run/cups/cups.sock; off line: the queue is stopped".
@@ -144,6 +152,9 @@ class printer_port {
   int64_t last_activity_us_ = 0;
   int64_t next_try_us_ = 0;
   bool guard_signals_ = false;
+  bool exit_flushed_ = false;
+  bool exit_result_ = true;
+  std::function<void(uint64_t)> exit_hook_;
 };
 
 // Interrupt 17h for the vector table: serves the installed port. With none installed,

@@ -77,6 +77,11 @@ void printer_scripted_device::finish_in_signal() {
   if (behind_) behind_->finish_in_signal();
 }
 
+// It hands every byte it takes on at once, so the counts are the same.
+uint64_t printer_scripted_device::settled(uint64_t handed) const {
+  return behind_ ? behind_->settled(handed) : handed;
+}
+
 std::string printer_scripted_device::line_reason() const {
   return behind_ ? behind_->line_reason() : std::string();
 }
