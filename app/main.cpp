@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
   static app_tool_view tools;
   core.set_files(&files);
   app_attach_printer(core, port);
+  app_hold_deletions(core, port, dos);
 
   static std::unique_ptr<headless_frontend> script_frontend;
   static std::unique_ptr<env_frontend> person_frontend;

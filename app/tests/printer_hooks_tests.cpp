@@ -5,13 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "host/clock/clock.h"
+#include "host/dos/dos_host.h"
 #include "host/printer/printer_devices.h"
 #include "host/printer/printer_port.h"
 #include "host/xol/env_core.h"
 #include "host/xol/tests/stepped_clock.h"
+#include "platform/abi/far.h"
 #include "platform/interrupts.h"
 #include "platform/xol.h"
 
@@ -122,6 +128,49 @@ TEST(PrinterHooks, TheSpinRestsOnlyWhileThePrinterRefuses) {
   a.device->set_state(printer_line::ready);
   rests_while(a, 10000);
   EXPECT_EQ(rests_while(a, 1000000), 0) << "and printing goes on at full speed";
+}
+
+// The spooler deletes a file once its last byte is in printer 0's buffer; the file goes only
+// once printer 0's device has every byte taken before the deletion.
+TEST(PrinterHooks, AFileToDeleteGoesOnceThePrinterHasDeliveredItsBytes) {
+  namespace fs = std::filesystem;
+  char tmpl[] = "/tmp/desktrio-hold-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const fs::path dir = tmpl;
+  for (const char* name : {"DONE.TXT", "HELD.TXT"}) std::ofstream(dir / name) << "text";
+  attached<virtual_clock> a;
+  dos_host dos(a.clock);
+  std::string error;
+  ASSERT_TRUE(dos.add_drive('C', dir.string(), &error)) << error;
+  app_hold_deletions(*a.core, *a.port, dos);
+  auto remove = [&](std::string name) {
+    cpu_regs r{};
+    r.ax = reg_make(0x41, 0);
+    r.ds = far_map(name.data(), static_cast<uint32_t>(name.size() + 1));
+    dos.handle(r);
+    far_unmap(r.ds);
+    return (r.flags & cpu_carry) == 0;
+  };
+
+  EXPECT_TRUE(remove("C:\\DONE.TXT"));
+  EXPECT_FALSE(fs::exists(dir / "DONE.TXT")) << "nothing held: it goes at once";
+
+  a.device->set_holding(true);  // the printer's own memory is full: it takes nothing
+  for (char c : std::string("the file's last line\r\n")) a.port->print(static_cast<uint8_t>(c));
+  EXPECT_TRUE(remove("C:\\HELD.TXT"));
+  a.port->print(0x0C);  // the text's closing form feed comes after the deletion
+  EXPECT_EQ(a.pass(60000), xol_ev_timer);
+  EXPECT_TRUE(fs::exists(dir / "HELD.TXT")) << "printer 0 still holds its bytes";
+
+  a.device->set_holding(false);
+  EXPECT_EQ(a.pass(60000), xol_ev_timer);
+  EXPECT_EQ(a.device->bytes(), std::vector<uint8_t>(std::begin("the file's last line\r\n\f"),
+                                                    std::end("the file's last line\r\n\f") - 1));
+  EXPECT_EQ(a.port->pending(), 0u);
+  EXPECT_FALSE(fs::exists(dir / "HELD.TXT"));
+  EXPECT_FALSE(dos.deletions_held());
+  a.port->flush_at_exit(0);  // printer 0's exit, and its hook, while the OS is still there
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // desktrio itself, run headless on small scripts: what it prints, what printer 0 gets, how
 // it ends, and snapshots of the three panels compared with the images kept beside this file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/tests/desktrio_run.h"
@@ -126,6 +131,46 @@ TEST_F(Desktrio, AtTheEndOfTheScriptThePrintersBufferIsDelivered) {
   EXPECT_GT(taken, 0u);
   EXPECT_LT(taken, 300000u) << "the script ended while the file was still printing";
   EXPECT_EQ(printed(), std::string(taken, 'x'));
+}
+
+// A file printed with `delete` goes once its bytes reach printer 0's device, not when the
+// last of them enters printer 0's buffer. Here the device is a FIFO nobody reads: a first
+// file fills it, the second fits in the buffer, and desktrio ends before the device takes
+// any of it. The file is kept, and standard error says so, with one count of what was lost.
+TEST_F(Desktrio, AFileToDeleteIsKeptWhenItsBytesNeverReachedTheDevice) {
+  const std::string fifo = (dir_ / "printer.fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const std::string filler(70000, 'f'), victim(21000, 'v');
+  write_file(dir_ / "FILLER.TXT", filler);
+  write_file(dir_ / "VICTIM.TXT", victim);
+  run_result r =
+      run("print C:\\FILLER.TXT\n"
+          "print C:\\VICTIM.TXT delete\n"
+          "drain\n"
+          "show spooler\n",
+          "--printer device:printer.fifo");
+  std::string got;
+  char buf[65536];
+  for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;)
+    got.append(buf, static_cast<size_t>(n));
+  ::close(reader);
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string expected = filler + "\f" + victim + "\f";
+  ASSERT_GT(got.size(), 0u);
+  ASSERT_LT(got.size(), filler.size());
+  EXPECT_EQ(got, expected.substr(0, got.size()));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "VICTIM.TXT"));
+  const std::string lost = "desktrio: printer 0: " + std::to_string(expected.size() - got.size()) +
+                           " bytes could not be delivered to the device printer.fifo";
+  EXPECT_NE(r.err.find(lost), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("could not be delivered"), r.err.rfind("could not be delivered")) << r.err;
+  EXPECT_NE(r.err.find("desktrio: C:\\VICTIM.TXT is kept, not deleted: printer 0 had not "
+                       "delivered all of it when desktrio ended\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.rfind("line 0 \"\" -\n", 0), 0u) << "the queue is empty:\n" << r.out;
 }
 
 // While the printer is stuck the accessory spins; the clock still ticks once a minute, and

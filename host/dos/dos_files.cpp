@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -201,30 +203,82 @@ void dos_host::read(cpu_regs& r) {
 }
 
 // 41h: DS:DX name. Only plain files inside the drive; a directory is access denied. The name
-// itself goes, so a link inside the drive is removed and what it names stays.
+// itself goes, so a link inside the drive is removed and what it names stays. While the hold
+// says printer 0 still has bytes to deliver, the deletion waits for them (see
+// set_delete_hold) and is answered as done.
 void dos_host::remove(cpu_regs& r) {
   std::string_view name;
   if (!name_at(r, &name)) return fail(r, dos_path_not_found);
   drop_kept();  // a deleted file's space is not held by a kept descriptor
   resolved where = resolve(name);
   if (where.error != 0) return fail(r, where.error);
-  if (where.rel.empty()) return fail(r, dos_access_denied);
+  uint64_t dev = 0, ino = 0;
+  if (uint16_t error = plain_file(where, &dev, &ino); error != 0) return fail(r, error);
+  std::optional<uint64_t> mark = delete_hold_ ? delete_hold_() : std::nullopt;
+  if (mark) {
+    held_deletions_.push_back({std::string(name), where.on, std::move(where.rel), dev, ino, *mark});
+    return succeed(r);
+  }
+  if (uint16_t error = unlink_name(*where.on, where.rel); error != 0) return fail(r, error);
+  succeed(r);
+}
+
+uint16_t dos_host::plain_file(const resolved& where, uint64_t* dev, uint64_t* ino) const {
+  if (where.rel.empty()) return dos_access_denied;
   int target = open_beneath(*where.on, where.rel, O_PATH);
-  if (target < 0) return fail(r, dos_error_for(errno));
+  if (target < 0) return dos_error_for(errno);
   struct stat st;
   bool plain = fstat(target, &st) == 0 && S_ISREG(st.st_mode);
   ::close(target);
-  if (!plain) return fail(r, dos_access_denied);
-  size_t slash = where.rel.rfind('/');
-  std::string parent = slash == std::string::npos ? "" : where.rel.substr(0, slash);
-  std::string leaf = slash == std::string::npos ? where.rel : where.rel.substr(slash + 1);
-  int dir = open_beneath(*where.on, parent, O_PATH | O_DIRECTORY);
-  if (dir < 0) return fail(r, dos_path_not_found);
+  if (!plain) return dos_access_denied;
+  *dev = st.st_dev;
+  *ino = st.st_ino;
+  return 0;
+}
+
+uint16_t dos_host::unlink_name(const drive& on, const std::string& rel) const {
+  size_t slash = rel.rfind('/');
+  std::string parent = slash == std::string::npos ? "" : rel.substr(0, slash);
+  std::string leaf = slash == std::string::npos ? rel : rel.substr(slash + 1);
+  int dir = open_beneath(on, parent, O_PATH | O_DIRECTORY);
+  if (dir < 0) return dos_path_not_found;
   int done = unlinkat(dir, leaf.c_str(), 0);
   int err = errno;
   ::close(dir);
-  if (done != 0) return fail(r, dos_error_for(err));
-  succeed(r);
+  return done == 0 ? 0 : dos_error_for(err);
+}
+
+// A name given to another file since the deletion was asked for is left alone, and so is a
+// file already gone.
+void dos_host::release_deletions(uint64_t reached) {
+  std::erase_if(held_deletions_, [&](const held_deletion& h) {
+    if (h.mark > reached) return false;
+    drop_kept();
+    resolved where;
+    where.on = h.on;
+    where.rel = h.rel;
+    uint64_t dev = 0, ino = 0;
+    if (plain_file(where, &dev, &ino) == 0 && dev == h.dev && ino == h.ino) {
+      unlink_name(*h.on, h.rel);
+    }
+    return true;
+  });
+}
+
+uint64_t dos_host::first_held_mark() const {
+  uint64_t first = UINT64_MAX;
+  for (const held_deletion& h : held_deletions_) first = std::min(first, h.mark);
+  return first;
+}
+
+void dos_host::keep_held_deletions() {
+  for (const held_deletion& h : held_deletions_) {
+    std::fprintf(stderr,
+                 "desktrio: %s is kept, not deleted: printer 0 had not delivered all of it when "
+                 "desktrio ended\n",
+                 h.dos_name.c_str());
+  }
+  held_deletions_.clear();
 }
 
 // 42h: AL method (0 from the start, 1 from the pointer, 2 from the end), BX handle, CX:DX the

@@ -101,6 +101,24 @@ class dos_host {
   // The Linux path a DOS path names, inside its drive; none when it names nothing there.
   std::optional<std::string> dos_to_linux(std::string_view dos_path);
 
+  // Deleting a file (41h) that may still be printing. A spooler deletes a file once its last
+  // byte has gone to the printer, but printer 0 may hold that byte for a while before its
+  // device has it. The hold, asked at each deletion, gives the mark to wait for (printer 0's
+  // count of bytes taken so far) while printer 0 still holds bytes, or none when the file
+  // may go at once. A held deletion is answered as done and happens in
+  // release_deletions() once the mark is reached, provided the name still names the same
+  // file; keep_held_deletions() at exit gives up the rest, saying on standard error which
+  // files are kept.
+  void set_delete_hold(std::function<std::optional<uint64_t>()> hold) {
+    delete_hold_ = std::move(hold);
+  }
+  // Does the held deletions whose mark is at most `reached`.
+  void release_deletions(uint64_t reached);
+  bool deletions_held() const { return !held_deletions_.empty(); }
+  // The lowest mark held; UINT64_MAX when none is.
+  uint64_t first_held_mark() const;
+  void keep_held_deletions();
+
   // The services themselves; dos_int21 dispatches to these.
   void handle(cpu_regs& r);
 
@@ -147,12 +165,24 @@ class dos_host {
     std::vector<std::pair<std::string, file_stamp>> matched_dirs;  // when asked for
   };
 
+  struct held_deletion {
+    std::string dos_name;  // as the accessory gave it, for the message
+    const drive* on;
+    std::string rel;
+    uint64_t dev, ino;  // the file it named then
+    uint64_t mark;
+  };
+
   resolved resolve(std::string_view dos_path, bool stamp_matched_dirs = false) const;
   // The file closed last, if it is still what its name leads to: true with it given out as
   // the handle (position 0).
   bool reopen_kept(std::string_view name, int handle);
   void drop_kept();
   bool still_there(const opened_by& by) const;
+  // The plain file a resolved path names, by device and inode; the DOS error otherwise.
+  uint16_t plain_file(const resolved& where, uint64_t* dev, uint64_t* ino) const;
+  // Removes the name; the DOS error, or 0.
+  uint16_t unlink_name(const drive& on, const std::string& rel) const;
   bool exact_path(std::string_view dos_path, const drive** on, std::string* rel) const;
   int open_beneath(const drive& d, const std::string& rel, uint64_t flags) const;
   int64_t dos_now_us();
@@ -182,6 +212,8 @@ class dos_host {
   uint64_t bells_ = 0;
   std::function<void()> ring_;
   std::function<void(uint8_t)> exit_;
+  std::function<std::optional<uint64_t>()> delete_hold_;
+  std::vector<held_deletion> held_deletions_;
 };
 
 // Interrupt 21h for the vector table: serves the installed dos_host. With none installed

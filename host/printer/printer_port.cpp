@@ -267,7 +267,7 @@ bool printer_port::flush_at_exit(int timeout_ms) {
   size_t lost = pending() + device_->finish(left_ms);
   if (lost != 0) printer_report_loss(lost, device_->describe(), device_->last_error());
   exit_result_ = lost == 0;
-  if (exit_hook_) exit_hook_(settled());
+  for (const auto& hook : exit_hooks_) hook(settled());
   return exit_result_;
 }
 

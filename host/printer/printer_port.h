@@ -60,9 +60,12 @@ class printer_port {
   // bytes could not be delivered, if any, and then runs the exit hook. Only the first call
   // does this; later ones (the destructor after the exit handler) give its answer again.
   bool flush_at_exit(int timeout_ms);
-  // Runs at the end of the first flush_at_exit with the settled count then, for what waits
-  // for printer 0's bytes (a file to delete once they are delivered).
-  void set_exit_hook(std::function<void(uint64_t settled)> hook) { exit_hook_ = std::move(hook); }
+  // Each runs at the end of the first flush_at_exit, in the order added, with the settled
+  // count then, for what waits for printer 0's bytes (a file to delete once they are
+  // delivered).
+  void add_exit_hook(std::function<void(uint64_t settled)> hook) {
+    exit_hooks_.push_back(std::move(hook));
+  }
   // From a signal handler: the same with async-signal-safe calls only.
   void flush_in_signal();
   // Brackets the port's changes of its buffer against the signal handler's flush.
@@ -154,7 +157,7 @@ class printer_port {
   bool guard_signals_ = false;
   bool exit_flushed_ = false;
   bool exit_result_ = true;
-  std::function<void(uint64_t)> exit_hook_;
+  std::vector<std::function<void(uint64_t)>> exit_hooks_;
 };
 
 // Interrupt 17h for the vector table: serves the installed port. With none installed,

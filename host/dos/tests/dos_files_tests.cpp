@@ -1,5 +1,6 @@
 // Files through their handles: open, read, seek, close and delete, registers and carry.
 #include <functional>
+#include <optional>
 
 #include "host/dos/tests/dos_fixture.h"
 
@@ -7,6 +8,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using dos_test::DosDrive;
+using dos_test::read_file;
 using dos_test::write_file;
 
 class DosFiles : public DosDrive {
@@ -283,6 +285,58 @@ TEST_F(DosFiles, AnOpenFileCanBeDeletedAndReadOn) {
   EXPECT_FALSE(call_with_name(0x41, 0, "C:\\README.TXT").flags & cpu_carry);
   EXPECT_EQ(read_text(h, 100), "hello, world");
   EXPECT_EQ(contents("C:\\README.TXT"), "error 2");
+}
+
+// A deletion asked for while printer 0 still holds bytes waits for them: it is answered as
+// done, and the file goes once the mark is reached, unless its name has been given to
+// another file meanwhile; at exit what is still held is kept, and standard error says so.
+TEST_F(DosFiles, ADeletionHeldForThePrinterWaitsForItsMark) {
+  std::optional<uint64_t> hold;
+  host->set_delete_hold([&] { return hold; });
+  write_file(root / "A.TXT", "a");
+  write_file(root / "B.TXT", "b");
+  write_file(root / "C.TXT", "c");
+
+  hold = 100;
+  EXPECT_FALSE(call_with_name(0x41, 0, "C:\\A.TXT").flags & cpu_carry);
+  hold = 200;
+  EXPECT_FALSE(call_with_name(0x41, 0, "C:\\b.txt").flags & cpu_carry);
+  EXPECT_FALSE(call_with_name(0x41, 0, "C:\\C.TXT").flags & cpu_carry);
+  hold.reset();
+  EXPECT_EQ(call_with_name(0x41, 0, "C:\\NONE.TXT").ax, dos_file_not_found)
+      << "a missing file is refused at once, held or not";
+  EXPECT_TRUE(fs::exists(root / "A.TXT"));
+  EXPECT_TRUE(host->deletions_held());
+  EXPECT_EQ(host->first_held_mark(), 100u);
+
+  host->release_deletions(99);
+  EXPECT_TRUE(fs::exists(root / "A.TXT"));
+  host->release_deletions(100);
+  EXPECT_FALSE(fs::exists(root / "A.TXT"));
+  EXPECT_TRUE(fs::exists(root / "B.TXT"));
+  EXPECT_EQ(host->first_held_mark(), 200u);
+
+  // B.TXT's name now belongs to another file: that one stays.
+  fs::remove(root / "B.TXT");
+  write_file(root / "B.TXT", "another");
+  testing::internal::CaptureStderr();
+  host->release_deletions(150);
+  host->keep_held_deletions();
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(read_file(root / "B.TXT"), "another");
+  EXPECT_TRUE(fs::exists(root / "C.TXT")) << "kept at exit";
+  EXPECT_EQ(said,
+            "desktrio: C:\\b.txt is kept, not deleted: printer 0 had not delivered all of it "
+            "when desktrio ended\n"
+            "desktrio: C:\\C.TXT is kept, not deleted: printer 0 had not delivered all of it "
+            "when desktrio ended\n");
+  EXPECT_FALSE(host->deletions_held());
+  host->release_deletions(1000);
+  EXPECT_EQ(read_file(root / "B.TXT"), "another");
+
+  // Without a hold a deletion is done at once.
+  EXPECT_FALSE(call_with_name(0x41, 0, "C:\\C.TXT").flags & cpu_carry);
+  EXPECT_FALSE(fs::exists(root / "C.TXT"));
 }
 
 TEST_F(DosFiles, AFileGrowingBetweenReadsIsReadOn) {
