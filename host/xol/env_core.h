@@ -161,6 +161,8 @@ class env_core final : private env_desktop_input {
   int bells() const { return bells_; }
   int print_requests_awaiting() const { return desk_.print_requests_awaiting(); }
   bool quit_requested() const { return quit_requested_; }
+  // The quit was chosen from the File menu, not a front end's nor the end of a script.
+  bool quit_chosen() const { return quit_chosen_; }
   bool modal_active() const { return events_.modal_active(); }
   size_t raw_input_pending() const { return events_.raw_pending(); }
   // The objects of the alert or file picker on the screen now (none when there is none), so
@@ -219,6 +221,7 @@ class env_core final : private env_desktop_input {
   env_files* files_ = nullptr;
   std::function<void()> quit_handler_;
   bool quit_requested_ = false;
+  bool quit_chosen_ = false;
   env_dialog* dialog_ = nullptr;  // the alert or picker being shown
   int hide_depth_ = 0;
   int pointer_form_ = 0;

@@ -68,6 +68,7 @@ void env_core::menu_action(int menu, int entry) {
       close_accessories();
       break;
     case 2:  // "Quit"
+      quit_chosen_ = true;
       quit();
       break;
     default:
