@@ -23,6 +23,7 @@
 #include "app/print_outcome.h"
 #include "app/printer_choice.h"
 #include "app/printer_hooks.h"
+#include "app/queue_watch.h"
 #include "app/tool_view.h"
 #include "app/ui_choice.h"
 #include "host/clock/clock.h"
@@ -147,6 +148,8 @@ int main(int argc, char** argv) {
     core.set_frontend(&frontend);
   }
   core.set_quit_handler([] {
+    // File > Quit is a quit the user chose: what is left in the queue is not offered again.
+    if (core.quit_chosen()) app_journal_forget();
     std::cout.flush();
     std::exit(0);
   });
@@ -166,6 +169,9 @@ int main(int argc, char** argv) {
   dos_install(&dos);
   core.install();
   vectors_install({print_outcome_trap, dos_int21, printer_int17});
+
+  // The queue an earlier desktrio left is offered once the environment can show an alert.
+  app_journal_start(core, port, headless);
 
   acc_main();
 }

@@ -1,0 +1,219 @@
+#include "app/queue_journal.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr const char* header = "desktrio queue 1";
+constexpr const char* temp_name = "queue.tmp";
+constexpr size_t max_file_bytes = 64 * 1024;
+
+std::string why(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+bool escaped(unsigned char c) { return c < 0x20 || c >= 0x7F || c == '%'; }
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool write_all(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The directories on the way, made as the user's own.
+bool make_dirs(const std::string& dir, std::string* error) {
+  for (size_t at = dir.find('/', 1);; at = dir.find('/', at + 1)) {
+    std::string part = dir.substr(0, at);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      *error = why("cannot make " + part);
+      return false;
+    }
+    if (at == std::string::npos) return true;
+  }
+}
+
+}  // namespace
+
+std::string journal_default_dir() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return std::string(state) + "/desktrio";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state/desktrio";
+  return {};
+}
+
+std::string journal_format_entry(const journal_entry& e) {
+  std::string line = std::to_string(e.copies) + (e.delete_after ? " 1 " : " 0 ");
+  static const char digits[] = "0123456789ABCDEF";
+  for (char ch : e.dos_name) {
+    auto c = static_cast<unsigned char>(ch);
+    if (escaped(c)) {
+      line += '%';
+      line += digits[c >> 4];
+      line += digits[c & 15];
+    } else {
+      line += ch;
+    }
+  }
+  return line;
+}
+
+bool journal_parse_entry(const std::string& line, journal_entry* e) {
+  size_t at = 0;
+  unsigned copies = 0;
+  while (at < line.size() && line[at] >= '0' && line[at] <= '9' && at < 5) {
+    copies = copies * 10 + static_cast<unsigned>(line[at] - '0');
+    at++;
+  }
+  if (at == 0 || copies == 0 || copies > 65535 || line.compare(at, 1, " ") != 0) return false;
+  at++;
+  if (at + 1 >= line.size() || (line[at] != '0' && line[at] != '1') || line[at + 1] != ' ')
+    return false;
+  e->copies = static_cast<uint16_t>(copies);
+  e->delete_after = line[at] == '1';
+  e->dos_name.clear();
+  for (at += 2; at < line.size(); at++) {
+    auto c = static_cast<unsigned char>(line[at]);
+    if (c == '%') {
+      int hi = at + 2 < line.size() ? hex_value(line[at + 1]) : -1;
+      int lo = hi >= 0 ? hex_value(line[at + 2]) : -1;
+      if (lo < 0) return false;
+      e->dos_name += static_cast<char>(hi * 16 + lo);
+      at += 2;
+    } else if (escaped(c)) {
+      return false;
+    } else {
+      e->dos_name += static_cast<char>(c);
+    }
+  }
+  return !e->dos_name.empty() && e->dos_name.find('\0') == std::string::npos;
+}
+
+queue_journal::~queue_journal() {
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+  if (dir_fd_ >= 0) ::close(dir_fd_);
+}
+
+bool queue_journal::open(const std::string& dir, std::string* error) {
+  if (dir.empty() || dir[0] != '/') {
+    *error = "the queue journal needs an absolute directory, not '" + dir + "'";
+    return false;
+  }
+  if (!make_dirs(dir, error)) return false;
+  int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) {
+    *error = why("cannot open " + dir);
+    return false;
+  }
+  int lock_fd =
+      ::openat(dir_fd, journal_lock_name, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock_fd < 0) {
+    *error = why("cannot open " + dir + "/" + journal_lock_name);
+    ::close(dir_fd);
+    return false;
+  }
+  if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
+    *error = errno == EWOULDBLOCK ? "another desktrio keeps the queue journal in " + dir
+                                  : why("cannot lock " + dir + "/" + journal_lock_name);
+    ::close(lock_fd);
+    ::close(dir_fd);
+    return false;
+  }
+  dir_fd_ = dir_fd;
+  lock_fd_ = lock_fd;
+  path_ = dir + "/" + journal_file_name;
+  return true;
+}
+
+bool queue_journal::read(std::vector<journal_entry>* entries, std::string* error) const {
+  entries->clear();
+  int fd = ::openat(dir_fd_, journal_file_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;
+    *error = why("cannot read " + path_);
+    return false;
+  }
+  struct stat st;
+  std::string text;
+  bool fits = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              st.st_size <= static_cast<off_t>(max_file_bytes);
+  if (fits) {
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0 && text.size() <= max_file_bytes;)
+      text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (!fits || text.size() > max_file_bytes) {
+    *error = path_ + " is not a queue journal (not a plain file of at most 64 KiB)";
+    return false;
+  }
+  size_t line_no = 0;
+  for (size_t at = 0; at < text.size(); line_no++) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) {
+      *error = path_ + ": line " + std::to_string(line_no + 1) + " does not end";
+      entries->clear();
+      return false;
+    }
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line_no == 0) {
+      if (line != header) {
+        *error = path_ + " is not a queue journal (its first line is not \"" + header + "\")";
+        return false;
+      }
+      continue;
+    }
+    journal_entry e;
+    if (entries->size() == journal_max_entries || !journal_parse_entry(line, &e)) {
+      *error = path_ + ": line " + std::to_string(line_no + 1) + " is not an entry";
+      entries->clear();
+      return false;
+    }
+    entries->push_back(std::move(e));
+  }
+  return true;
+}
+
+bool queue_journal::write(const std::vector<journal_entry>& entries, std::string* error) {
+  std::string text = std::string(header) + "\n";
+  for (const journal_entry& e : entries) text += journal_format_entry(e) + "\n";
+  int fd =
+      ::openat(dir_fd_, temp_name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    *error = why("cannot write the queue journal " + path_);
+    return false;
+  }
+  bool ok = write_all(fd, text) && ::fsync(fd) == 0;
+  int err = errno;
+  ::close(fd);
+  if (ok) {
+    ok = ::renameat(dir_fd_, temp_name, dir_fd_, journal_file_name) == 0;
+    err = errno;
+  }
+  if (!ok) {
+    errno = err;
+    *error = why("cannot write the queue journal " + path_);
+    ::unlinkat(dir_fd_, temp_name, 0);
+    return false;
+  }
+  ::fsync(dir_fd_);  // the rename itself reaches the disk
+  return true;
+}

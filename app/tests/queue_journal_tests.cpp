@@ -1,0 +1,129 @@
+// The queue journal's file: its lines both ways, a whole journal written and read back, the
+// lock that keeps it to one desktrio, and files that are not journals.
+#include "app/queue_journal.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class QueueJournal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/desktrio-journal-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    top_ = tmpl;
+    dir_ = (top_ / "state" / "desktrio").string();
+  }
+  void TearDown() override { fs::remove_all(top_); }
+  void put(const std::string& text) { std::ofstream(fs::path(dir_) / "queue") << text; }
+
+  fs::path top_;
+  std::string dir_;
+};
+
+TEST(QueueJournalLines, EntriesGoBothWays) {
+  struct line_case {
+    journal_entry entry;
+    std::string line;
+  };
+  // clang-format off
+  const line_case cases[] = {
+    {{"C:\\DOCS\\A.TXT",     1,     false}, "1 0 C:\\DOCS\\A.TXT"},
+    {{"C:\\MY FILE.TXT",     65535, true},  "65535 1 C:\\MY FILE.TXT"},
+    {{"C:\\100%.TXT",        2,     false}, "2 0 C:\\100%25.TXT"},
+    {{"C:\\\x01\n\x7F\xE9",  3,     true},  "3 1 C:\\%01%0A%7F%E9"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    EXPECT_EQ(journal_format_entry(c.entry), c.line);
+    journal_entry back;
+    ASSERT_TRUE(journal_parse_entry(c.line, &back)) << c.line;
+    EXPECT_EQ(back, c.entry) << c.line;
+  }
+  const char* bad[] = {
+      "",           "1 0 ",          "0 0 C:\\A.TXT", "65536 0 C:\\A.TXT", "1 2 C:\\A.TXT",
+      "x 0 C:\\A",  "1 0 C:\\%4",    "1 0 C:\\%zz",   "1 0 C:\\%00",       "1 0 C:\\\tA",
+      "1  0 C:\\A", "100000 0 C:\\A"};
+  for (const char* line : bad) {
+    journal_entry e;
+    EXPECT_FALSE(journal_parse_entry(line, &e)) << line;
+  }
+}
+
+TEST_F(QueueJournal, WritesAndReadsAWholeQueue) {
+  queue_journal j;
+  std::string error;
+  ASSERT_TRUE(j.open(dir_, &error)) << error;
+  EXPECT_EQ(fs::status(dir_).permissions() & fs::perms::all, fs::perms::owner_all);
+  std::vector<journal_entry> got{{"stale", 1, false}};
+  ASSERT_TRUE(j.read(&got, &error)) << error;
+  EXPECT_TRUE(got.empty()) << "no journal yet";
+
+  const std::vector<journal_entry> queue = {
+      {"C:\\A.TXT", 2, false}, {"C:\\B.TXT", 1, true}, {"D:\\SUB\\C D.XOL", 7, false}};
+  ASSERT_TRUE(j.write(queue, &error)) << error;
+  std::ifstream in(j.path());
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, "desktrio queue 1\n2 0 C:\\A.TXT\n1 1 C:\\B.TXT\n7 0 D:\\SUB\\C D.XOL\n");
+  ASSERT_TRUE(j.read(&got, &error)) << error;
+  EXPECT_EQ(got, queue);
+  EXPECT_FALSE(fs::exists(fs::path(dir_) / "queue.tmp")) << "renamed into place";
+
+  ASSERT_TRUE(j.write({}, &error)) << error;
+  ASSERT_TRUE(j.read(&got, &error)) << error;
+  EXPECT_TRUE(got.empty());
+}
+
+TEST_F(QueueJournal, OneDesktrioAtATimeKeepsIt) {
+  std::string error;
+  auto first = std::make_unique<queue_journal>();
+  ASSERT_TRUE(first->open(dir_, &error)) << error;
+  queue_journal second;
+  EXPECT_FALSE(second.open(dir_, &error));
+  EXPECT_EQ(error, "another desktrio keeps the queue journal in " + dir_);
+  first.reset();
+  EXPECT_TRUE(second.open(dir_, &error)) << error;
+  queue_journal relative;
+  EXPECT_FALSE(relative.open("state/desktrio", &error));
+}
+
+TEST_F(QueueJournal, AFileThatIsNotAJournalIsRefusedWithItsReason) {
+  queue_journal j;
+  std::string error;
+  ASSERT_TRUE(j.open(dir_, &error)) << error;
+  struct bad_case {
+    std::string text;
+    std::string reason;  // the end of the message
+  };
+  const bad_case cases[] = {
+      {"queue 1\n1 0 C:\\A.TXT\n",
+       " is not a queue journal (its first line is not \"desktrio queue 1\")"},
+      {"desktrio queue 1\n1 0 C:\\A.TXT\nrubbish\n", ": line 3 is not an entry"},
+      {"desktrio queue 1\n1 0 C:\\A.TXT", ": line 2 does not end"},
+      {"desktrio queue 1\n" + std::string(70000, 'x') + "\n",
+       " is not a queue journal (not a plain file of at most 64 KiB)"},
+  };
+  for (const auto& c : cases) {
+    put(c.text);
+    std::vector<journal_entry> got;
+    EXPECT_FALSE(j.read(&got, &error));
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(error, j.path() + c.reason);
+  }
+  std::string many = "desktrio queue 1\n";
+  for (size_t i = 0; i <= journal_max_entries; i++) many += "1 0 C:\\A.TXT\n";
+  put(many);
+  std::vector<journal_entry> got;
+  EXPECT_FALSE(j.read(&got, &error));
+  EXPECT_EQ(error,
+            j.path() + ": line " + std::to_string(journal_max_entries + 2) + " is not an entry");
+}
+
+}  // namespace
