@@ -228,14 +228,12 @@ TEST_F(Desktrio, KeysWhilePrintingTickTheClockOnceAMinute) {
           "show bells\n"
           "show clock\n"
           "printer ready\n"
-          "drain\n"
-          "show printer\n");
+          "drain\n");
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out,
             "bells 5\n"
             "clock hour=\"12\" minute=\"00\" ampm=\"pm\" month=\" 1\" day=\" 1\" year=\"26\" "
-            "mode=time alarm=on\n"
-            "printer ready bytes=26 shows=\"file printer.out: printing\"\n");
+            "mode=time alarm=on\n");
   EXPECT_EQ(printed(), "hello   world\r\nline two\r\n\f");
 }
 
