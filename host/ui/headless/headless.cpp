@@ -9,6 +9,7 @@
 
 #include "host/ui/headless/show.h"
 #include "host/xol/env_png.h"
+#include "host/xol/env_text.h"
 
 namespace {
 
@@ -199,6 +200,14 @@ headless_frontend::step headless_frontend::execute(const script_command& cmd) {
       return step::yield;
     case script_op::click_object:
       return click_object(cmd);
+    case script_op::click_dialog:
+      for (const env_dialog_object& o : core.dialog_objects()) {
+        if (env_trim(o.text) != cmd.text) continue;
+        core.feed_click(o.rect.x + o.rect.w / 2, o.rect.y + o.rect.h / 2);
+        return step::yield;
+      }
+      bad("click dialog: no " + cmd.text + " in a dialog on the screen");
+      return step::stop;
     case script_op::drag:
       if (!on_screen(cmd.x1, cmd.y1)) return off_screen(cmd.x1, cmd.y1);
       if (!on_screen(cmd.x2, cmd.y2)) return off_screen(cmd.x2, cmd.y2);

@@ -78,6 +78,11 @@ bool point(std::string_view xs, std::string_view ys, int& x, int& y, std::string
 }
 
 bool parse_click(const std::vector<std::string_view>& w, script_command& out, std::string& error) {
+  if (w.size() >= 3 && w[1] == "dialog") {
+    out.op = script_op::click_dialog;
+    for (size_t i = 2; i < w.size(); i++) out.text += (i > 2 ? " " : "") + std::string(w[i]);
+    return true;
+  }
   if (w.size() < 3 || w.size() > 4)
     return fail(error, "click takes X Y [shift] or TOOL OBJ [shift]");
   if (w.size() == 4) {

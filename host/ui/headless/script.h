@@ -5,6 +5,8 @@
 //   key NAME | key 0xHHHH          one key by name or by its key word
 //   click X Y [shift]              press and release the left button at a screen point
 //   click TOOL OBJ [shift]         ... on the centre of an object of calc, clock or spooler
+//   click dialog TEXT              ... on the object of the alert or dialog shown whose text
+//                                  is TEXT (blanks around it ignored)
 //   drag X1 Y1 X2 Y2               press at one point, move to the other, release
 //   close TOOL                     the close box of that tool's window
 //   wait MS                        let MS milliseconds pass, running the accessory
@@ -35,6 +37,7 @@ enum class script_op {
   key,
   click_at,
   click_object,
+  click_dialog,
   drag,
   close,
   wait,
@@ -54,7 +57,8 @@ enum class script_printer { ready, busy, offline, timeout };
 
 struct script_command {
   script_op op = script_op::none;
-  std::string text;    // menu, type: the text; print: the DOS path; snapshot: the file
+  std::string text;    // menu, type, click_dialog: the text; print: the DOS path; snapshot: the
+                       // file
   uint16_t key = 0;    // key: the key word (scan code high, character low)
   int x1 = 0, y1 = 0;  // click_at, drag: the point pressed
   int x2 = 0, y2 = 0;  // drag: the point released
