@@ -24,6 +24,7 @@
 #include "app/printer_choice.h"
 #include "app/printer_hooks.h"
 #include "app/queue_watch.h"
+#include "app/quit_question.h"
 #include "app/tool_view.h"
 #include "app/ui_choice.h"
 #include "host/clock/clock.h"
@@ -147,10 +148,14 @@ int main(int argc, char** argv) {
     frontend.set_app_id(script_app);
     core.set_frontend(&frontend);
   }
+  // A person's quit with files still waiting is asked about first; whatever ends desktrio
+  // this way names the files it leaves unprinted.
+  core.set_quit_question([] { return app_quit_question(port); });
   core.set_quit_handler([] {
     // File > Quit is a quit the user chose: what is left in the queue is not offered again.
     if (core.quit_chosen()) app_journal_forget();
     std::cout.flush();
+    std::fputs(app_unprinted_report().c_str(), stderr);
     std::exit(0);
   });
 

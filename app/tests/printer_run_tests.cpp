@@ -88,4 +88,33 @@ TEST_F(Desktrio, TwoDesktriosOnOnePrinterFilePrintTheirJobsOneAfterTheOther) {
                                                 << "; the first job ends at " << got.find('\f');
 }
 
+// File > Quit with files waiting asks first: Cancel (the default, Return) goes on printing
+// them; Quit ends desktrio and names the files it did not print.
+TEST_F(Desktrio, QuitWithFilesWaitingAsksAndQuitNamesWhatWasNotPrinted) {
+  write_file(dir_ / "TWO.TXT", "two\r\n");
+  run_result r =
+      run("printer busy\n"
+          "print C:\\MEMO.TXT\n"
+          "print C:\\TWO.TXT\n"
+          "menu Quit\n"
+          "key Return\n"
+          "show spooler\n"
+          "printer ready\n"
+          "drain\n"
+          "printer busy\n"
+          "print C:\\TWO.TXT\n"
+          "print C:\\MEMO.TXT\n"
+          "menu Quit\n"
+          "click dialog Quit\n"
+          "show bells\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.find("line 0 \" MEMO    .TXT \""), 0u) << "Cancel kept both: " << r.out;
+  EXPECT_NE(r.out.find("line 1 \" TWO     .TXT \""), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("bells"), std::string::npos) << "the script ended at Quit: " << r.out;
+  EXPECT_EQ(printed(), expand_tabs(read_file(dir_ / "MEMO.TXT")) + "\f" + "two\r\n\f")
+      << "the later files never printed";
+  EXPECT_NE(r.err.find("desktrio: not printed: C:\\TWO.TXT, C:\\MEMO.TXT\n"), std::string::npos)
+      << r.err;
+}
+
 }  // namespace

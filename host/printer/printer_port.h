@@ -98,6 +98,7 @@ class printer_port {
   // How long printing shows after the last byte taken.
   static constexpr int64_t shown_printing_us = 1000 * 1000;
   printer_device& device() { return *device_; }
+  const printer_device& device() const { return *device_; }
 
  private:
   bool full() const { return pending() == capacity_; }

@@ -112,17 +112,22 @@ class alert_modal : public env_modal {
 
 }  // namespace
 
-// 52: default button; the text -> the button chosen, from 1.
-int16_t env_core::op_alert(op_args& a) {
-  env_alert_text t = env_alert_parse(static_cast<const char*>(a.addr[0]));
+int env_core::alert(int default_button, const std::string& text) {
+  env_alert_text t = env_alert_parse(text.c_str());
   std::vector<int> buttons;
-  env_dialog d = build(t, a.in[0], buttons);
+  env_dialog d = build(t, default_button, buttons);
   d.show(screen_, screen_.bounds());
-  alert_modal m(d, screen_, events_.pointer(), buttons, a.in[0]);
+  alert_modal m(d, screen_, events_.pointer(), buttons, default_button);
   env_dialog* outer = dialog_;
   dialog_ = &d;
   events_.run_modal(m);
   dialog_ = outer;
   d.hide(screen_);
-  return static_cast<int16_t>(m.result);
+  return m.result;
+}
+
+// 52: default button; the text -> the button chosen, from 1.
+int16_t env_core::op_alert(op_args& a) {
+  const char* text = static_cast<const char*>(a.addr[0]);
+  return static_cast<int16_t>(alert(a.in[0], text != nullptr ? text : ""));
 }

@@ -79,6 +79,15 @@ class env_core final : private env_desktop_input {
   void set_frontend(env_frontend* frontend);
   void set_files(env_files* files) { files_ = files; }
   void set_quit_handler(std::function<void()> handler) { quit_handler_ = std::move(handler); }
+  // Before a person's quit (File > Quit, the window closed, Ctrl-C): the alert to show, in
+  // the alert's own form ("[2][lines][Quit|Cancel]", button 1 quits), or "" to quit at once.
+  // The alert's default button is the last one.
+  void set_quit_question(std::function<std::string()> question) {
+    quit_question_ = std::move(question);
+  }
+  // Shows an alert as the accessory's does: "[icon][lines][buttons]"; the button chosen,
+  // from 1.
+  int alert(int default_button, const std::string& text);
   // Runs on every event wait of the accessory, with the clock's now_us; keep it small. With
   // next_due_us (the clock's time at which the hook next has work, INT64_MAX for none) the
   // hook also runs when that time comes while the core waits, so that what it keeps time for
@@ -131,7 +140,10 @@ class env_core final : private env_desktop_input {
   void input_button(bool down, int x, int y, uint16_t shift) {
     events_.input_button(down, x, y, shift);
   }
+  // A quit that just ends (a script done, a signal to end), and a person's quit (the window
+  // closed, Ctrl-C), which File > Quit's question may hold back.
   void input_quit() { events_.input({env_input_kind::quit, 0, 0, 0, 0}); }
+  void input_quit_asking() { events_.input({env_input_kind::quit, 0, 0, env_quit_asking, 0}); }
   // A press and release at one point, with a shift state for the press.
   void feed_click(int x, int y, uint16_t shift = 0) { events_.feed_click(x, y, shift); }
   void feed_drag(int x1, int y1, int x2, int y2) { events_.feed_drag(x1, y1, x2, y2); }
@@ -161,7 +173,8 @@ class env_core final : private env_desktop_input {
   int bells() const { return bells_; }
   int print_requests_awaiting() const { return desk_.print_requests_awaiting(); }
   bool quit_requested() const { return quit_requested_; }
-  // The quit was chosen from the File menu, not a front end's nor the end of a script.
+  // The quit was a person's (File > Quit, the window closed, Ctrl-C), confirmed where it was
+  // asked about; not the end of a script, a lost terminal or a signal to end.
   bool quit_chosen() const { return quit_chosen_; }
   bool modal_active() const { return events_.modal_active(); }
   size_t raw_input_pending() const { return events_.raw_pending(); }
@@ -183,7 +196,7 @@ class env_core final : private env_desktop_input {
 
   // The desktop's own input (env_desktop.cpp).
   void desktop_press(const env_input& ev) override;
-  void quit() override;
+  void quit(bool ask) override;
   void run_menu(int menu);
   void menu_action(int menu, int entry);
   void drag_window(int handle);
@@ -220,6 +233,7 @@ class env_core final : private env_desktop_input {
   env_window_stack windows_;
   env_files* files_ = nullptr;
   std::function<void()> quit_handler_;
+  std::function<std::string()> quit_question_;
   bool quit_requested_ = false;
   bool quit_chosen_ = false;
   env_dialog* dialog_ = nullptr;  // the alert or picker being shown

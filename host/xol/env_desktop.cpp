@@ -33,8 +33,20 @@ void env_core::desktop_press(const env_input& ev) {
   if (windows_.work(h).contains(ev.x, ev.y) && owner == env_accessory_app) events_.queue_press(ev);
 }
 
-void env_core::quit() {
+// A person's quit is asked about when the question has something to say (files still
+// waiting to print); only the first button goes on to quit.
+void env_core::quit(bool ask) {
+  if (ask && quit_question_) {
+    std::string question = quit_question_();
+    if (!question.empty()) {
+      size_t buttons = question.rfind('[');
+      int last = 1 + static_cast<int>(std::count(question.begin() + static_cast<long>(buttons),
+                                                 question.end(), '|'));
+      if (alert(last, question) != 1) return;
+    }
+  }
   quit_requested_ = true;
+  quit_chosen_ = ask;
   if (quit_handler_) quit_handler_();
 }
 
@@ -68,8 +80,7 @@ void env_core::menu_action(int menu, int entry) {
       close_accessories();
       break;
     case 2:  // "Quit"
-      quit_chosen_ = true;
-      quit();
+      quit(true);
       break;
     default:
       break;

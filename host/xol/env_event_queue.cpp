@@ -124,7 +124,7 @@ void env_event_queue::dispatch_input(const env_input& ev) {
       desktop_.desktop_press(ev);
       break;
     case env_input_kind::quit:
-      desktop_.quit();
+      desktop_.quit(ev.key == env_quit_asking);
       break;
     default:
       break;

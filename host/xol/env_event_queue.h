@@ -42,8 +42,9 @@ class env_desktop_input {
   // title bar, a window below the top one (the work area of the top window comes back as
   // queue_press).
   virtual void desktop_press(const env_input& ev) = 0;
-  // A quit from the front end, or a front end that will never give input again.
-  virtual void quit() = 0;
+  // A quit from the front end, or a front end that will never give input again; ask: a
+  // person's quit (the window closed, Ctrl-C), which may be asked about first.
+  virtual void quit(bool ask) = 0;
 
  protected:
   ~env_desktop_input() = default;

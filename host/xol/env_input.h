@@ -17,6 +17,11 @@ struct env_input {
   uint16_t shift = 0;  // shift state bits (1 right shift, 2 left shift, 4 control, 8 alternate)
 };
 
+// The key word of a quit event that a person asked for (closing the window, Ctrl-C), which
+// the desktop may ask about first; 0 for a quit that just ends (a script done, a terminal
+// gone, SIGTERM).
+constexpr uint16_t env_quit_asking = 1;
+
 using env_message = std::array<int16_t, msg_words>;
 
 // Application ids: the desktop's own application (which sends "Print File..." requests) and

@@ -249,9 +249,9 @@ bool sdl_frontend::handle(env_core& core, const SDL_Event& ev) {
   };
   if (ev.type == wake_event_) return true;
   switch (ev.type) {
-    case SDL_QUIT:
+    case SDL_QUIT:  // the window closed: a person's quit
       flush_move(core);
-      core.input_quit();
+      core.input_quit_asking();
       return true;
     case SDL_WINDOWEVENT:
       if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {

@@ -56,7 +56,10 @@ void release_stderr() {
   held_stderr = nullptr;
 }
 std::atomic<int> signal_wake_fd{-1};
+// Ctrl-C is a person's quit, asked about when files wait to print; SIGTERM and SIGHUP end
+// desktrio without asking.
 volatile sig_atomic_t quit_signalled = 0;
+volatile sig_atomic_t quit_asked = 0;
 
 // Button-event mouse tracking: presses, releases and moves while a button is held.
 constexpr const char* mouse_drag_on = "\033[?1002h";
@@ -74,8 +77,12 @@ void restore_terminal() {
   release_stderr();
 }
 
-void on_quit_signal(int) {
-  quit_signalled = 1;
+void on_quit_signal(int sig) {
+  if (sig == SIGINT) {
+    quit_asked = 1;
+  } else {
+    quit_signalled = 1;
+  }
   int fd = signal_wake_fd.load();
   if (fd >= 0) {
     char c = 'q';
@@ -390,6 +397,11 @@ bool tty_frontend::read_input(env_core& core) {
   if (quit_signalled) {
     quit_signalled = 0;
     core.input_quit();
+    any = true;
+  }
+  if (quit_asked) {
+    quit_asked = 0;
+    core.input_quit_asking();
     any = true;
   }
   return any;

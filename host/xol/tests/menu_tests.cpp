@@ -124,6 +124,53 @@ TEST_F(Menus, QuitCallsTheQuitHandler) {
   EXPECT_EQ(quits, 1);
 }
 
+// A person's quit (File > Quit, the window closed, Ctrl-C) shows the question when it says
+// anything, with Cancel the default; a quit that just ends (a script done, SIGTERM) does not.
+TEST_F(Menus, APersonsQuitIsAskedAboutWithCancelTheDefault) {
+  int quits = 0;
+  std::string question =
+      "[2][2 files are still waiting to print.|If you quit now, they are "
+      "not printed.][Quit|Cancel]";
+  core->set_quit_handler([&] { quits++; });
+  core->set_quit_question([&] { return question; });
+  std::vector<std::string> seen;
+  auto texts = [&](env_core& c) {
+    std::string all;
+    for (const env_dialog_object& o : c.dialog_objects())
+      if (!o.text.empty()) all += o.text + "|";
+    seen.push_back(all);
+  };
+  auto click = [](env_core& c, const std::string& text) {
+    for (const env_dialog_object& o : c.dialog_objects())
+      if (o.text == text) c.feed_click(o.rect.x + o.rect.w / 2, o.rect.y + o.rect.h / 2);
+  };
+  frontend.steps = {[&](env_core& c) {
+    texts(c);
+    c.input_key(0x1C0D);  // Return: Cancel
+  }};
+  EXPECT_TRUE(core->choose_menu("Quit"));
+  messages();
+  EXPECT_EQ(quits, 0);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0],
+            "2 files are still waiting to print.|If you quit now, they are not "
+            "printed.|Quit|Cancel|");
+  EXPECT_TRUE(core->dialog_objects().empty()) << "the alert is gone";
+
+  frontend.steps = {[&](env_core& c) { click(c, "Quit"); }};
+  core->input_quit_asking();  // the window closed
+  messages();
+  EXPECT_EQ(quits, 1);
+
+  core->input_quit();  // SIGTERM: no question
+  messages();
+  EXPECT_EQ(quits, 2);
+  question.clear();  // nothing waits: no question either
+  EXPECT_TRUE(core->choose_menu("Quit"));
+  messages();
+  EXPECT_EQ(quits, 3);
+}
+
 TEST_F(Menus, PrintFileSendsMessage100FromTheDesktopAndAwaitsTheReply) {
   fake_files files;
   files.add("C:\\", "MEMO.TXT", false);
