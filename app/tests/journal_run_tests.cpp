@@ -120,8 +120,8 @@ TEST_F(Journal, NoForgetsTheQueueAndSoDoesFileQuit) {
   r = run("printer busy\nprint C:\\MEMO.TXT\n");
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(read_file(journal()), "desktrio queue 1\n1 0 C:\\MEMO.TXT\n");
-  // File > Quit is: the queue, and what was being queued again, are forgotten.
-  r = run("key Return\nprinter busy\nmenu Quit\n");
+  // File > Quit, confirmed, is: the queue, and what was being queued again, are forgotten.
+  r = run("key Return\nprinter busy\nmenu Quit\nclick dialog Quit\n");
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(read_file(journal()), empty_journal);
   EXPECT_EQ(printed(), "");
