@@ -122,6 +122,14 @@ bool queue_journal::open(const std::string& dir, std::string* error) {
     *error = why("cannot open " + dir);
     return false;
   }
+  // A journal someone else could write would have desktrio print, and delete, what they
+  // chose once the user says yes.
+  struct stat st;
+  if (::fstat(dir_fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
+    *error = dir + " is not the user's own, or others may write in it (its mode must not let them)";
+    ::close(dir_fd);
+    return false;
+  }
   int lock_fd =
       ::openat(dir_fd, journal_lock_name, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lock_fd < 0) {
@@ -152,7 +160,7 @@ bool queue_journal::read(std::vector<journal_entry>* entries, std::string* error
   }
   struct stat st;
   std::string text;
-  bool fits = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+  bool fits = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
               st.st_size <= static_cast<off_t>(max_file_bytes);
   if (fits) {
     char buf[4096];
@@ -161,7 +169,7 @@ bool queue_journal::read(std::vector<journal_entry>* entries, std::string* error
   }
   ::close(fd);
   if (!fits || text.size() > max_file_bytes) {
-    *error = path_ + " is not a queue journal (not a plain file of at most 64 KiB)";
+    *error = path_ + " is not a queue journal (not a plain file of the user's, of at most 64 KiB)";
     return false;
   }
   size_t line_no = 0;

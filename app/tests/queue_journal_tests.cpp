@@ -94,6 +94,25 @@ TEST_F(QueueJournal, OneDesktrioAtATimeKeepsIt) {
   EXPECT_FALSE(relative.open("state/desktrio", &error));
 }
 
+// A journal others could write would have desktrio print and delete what they chose.
+TEST_F(QueueJournal, ADirectoryOthersMayWriteInIsRefused) {
+  fs::create_directories(dir_);
+  for (fs::perms mode : {fs::perms::owner_all | fs::perms::group_write,
+                         fs::perms::owner_all | fs::perms::others_all}) {
+    fs::permissions(dir_, mode);
+    queue_journal j;
+    std::string error;
+    EXPECT_FALSE(j.open(dir_, &error));
+    EXPECT_EQ(error, dir_ +
+                         " is not the user's own, or others may write in it (its mode must "
+                         "not let them)");
+  }
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  queue_journal j;
+  std::string error;
+  EXPECT_TRUE(j.open(dir_, &error)) << "others may read it: " << error;
+}
+
 TEST_F(QueueJournal, AFileThatIsNotAJournalIsRefusedWithItsReason) {
   queue_journal j;
   std::string error;
@@ -108,7 +127,7 @@ TEST_F(QueueJournal, AFileThatIsNotAJournalIsRefusedWithItsReason) {
       {"desktrio queue 1\n1 0 C:\\A.TXT\nrubbish\n", ": line 3 is not an entry"},
       {"desktrio queue 1\n1 0 C:\\A.TXT", ": line 2 does not end"},
       {"desktrio queue 1\n" + std::string(70000, 'x') + "\n",
-       " is not a queue journal (not a plain file of at most 64 KiB)"},
+       " is not a queue journal (not a plain file of the user's, of at most 64 KiB)"},
   };
   for (const auto& c : cases) {
     put(c.text);
