@@ -109,8 +109,7 @@ TEST_F(Journal, AKilledDesktriosQueueIsPrintedAgainOnceConfirmed) {
 
 TEST_F(Journal, NoForgetsTheQueueAndSoDoesFileQuit) {
   leave_a_queue();
-  // The alert, centred: its second button, "No", is at 424, 221, 40 by 22.
-  run_result r = run("click 444 232\nshow spooler\n");
+  run_result r = run("click dialog No\nshow spooler\n");
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out.rfind("line 0 \"\" -\n", 0), 0u) << "nothing queued:\n" << r.out;
   EXPECT_EQ(printed(), "");
