@@ -153,6 +153,8 @@ class env_core final : private env_desktop_input {
 
   // The trap: reads param_block at ES:BX and answers its opcode.
   void trap(cpu_regs& regs);
+  // The same, once the idle pass has been ruled out: unpacks the block and dispatches.
+  void trap_unpacked(param_block& pb, bool hooks_ran);
 
   // Inspection for scripts and tests.
   const env_screen& screen() const { return screen_; }

@@ -136,7 +136,26 @@ class env_event_queue {
   // unpacks it: int_in and int_out whole, a timer of 0 asked for, and nothing pending. True
   // when answered so; false leaves the pass to the full wait, with *hooks_ran set when the
   // idle hooks ran here and brought something.
-  bool idle_pass(const param_block& pb, bool* hooks_ran);
+  bool idle_pass(const param_block& pb, bool* hooks_ran) {
+    const int16_t* control = pb.control;
+    const int16_t* in = pb.int_in;
+    int16_t* out = pb.int_out;
+    if (control[0] != xol_op_event_multi || control[1] != xol_int_in_words ||
+        control[2] != xol_int_out_words || in == nullptr || out == nullptr) {
+      return false;
+    }
+    if (in[14] != 0 || in[15] != 0 || !(in[0] & xol_ev_timer) || !nothing_pending()) return false;
+    if (spin_.hooks_due() && !hooks_.empty() && !hooks_leave_nothing_pending()) {
+      *hooks_ran = true;
+      return false;
+    }
+    out[0] = xol_ev_timer;
+    put_pointer(out);
+    out[5] = 0;
+    out[6] = 0;
+    if (spin_.pass()) spin_check();
+    return true;
+  }
   // 79: -> x, y, buttons, shift.
   int16_t op_pointer_state(env_op_args& a);
 
@@ -159,6 +178,8 @@ class env_event_queue {
     out[4] = static_cast<int16_t>(pointer_.shift);
   }
   void run_idle_hooks() { hooks_.run(clock_.now_us()); }
+  // Runs the idle hooks (out of the idle pass's line); whether nothing is pending after them.
+  bool hooks_leave_nothing_pending();
   void run_posted() { posted_.run(core_); }
   void dispatch_input(const env_input& ev);
   void apply_pointer(const env_input& ev);

@@ -100,31 +100,12 @@ int16_t env_event_queue::op_event_multi(env_op_args& a, bool hooks_ran) {
   return xol_ev_timer;
 }
 
-// The same answer as op_event_multi's first steps, without the trap's copies of the arrays:
-// the pass looks at the words it needs and at what is pending, and writes the seven result
-// words itself.
-bool env_event_queue::idle_pass(const param_block& pb, bool* hooks_ran) {
-  const int16_t* control = pb.control;
-  const int16_t* in = pb.int_in;
-  int16_t* out = pb.int_out;
-  if (control[0] != xol_op_event_multi || control[1] != xol_int_in_words ||
-      control[2] != xol_int_out_words || in == nullptr || out == nullptr) {
-    return false;
-  }
-  if (in[14] != 0 || in[15] != 0 || !(in[0] & xol_ev_timer) || !nothing_pending()) return false;
-  if (spin_.hooks_due() && !hooks_.empty()) {
-    run_idle_hooks();
-    if (!nothing_pending()) {
-      *hooks_ran = true;
-      return false;
-    }
-  }
-  out[0] = xol_ev_timer;
-  put_pointer(out);
-  out[5] = 0;
-  out[6] = 0;
-  if (spin_.pass()) spin_check();
-  return true;
+// The idle pass (idle_pass, in the header, so that the trap answers it in its own few
+// steps) gives the same answer as op_event_multi's first steps, without the trap's copies of
+// the arrays; the hooks it runs now and then are out of its line.
+bool env_event_queue::hooks_leave_nothing_pending() {
+  run_idle_hooks();
+  return nothing_pending();
 }
 
 int16_t env_event_queue::event_wait(env_op_args& a, bool hooks_ran) {

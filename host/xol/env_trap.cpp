@@ -30,6 +30,11 @@ void env_core::trap(cpu_regs& regs) {
   // unpacked, when nothing is pending.
   bool hooks_ran = false;
   if (events_.idle_pass(*pb, &hooks_ran)) return;
+  trap_unpacked(*pb, hooks_ran);
+}
+
+[[gnu::noinline]] void env_core::trap_unpacked(param_block& block, bool hooks_ran) {
+  param_block* pb = &block;
   const int16_t* control = pb->control;
   int opcode = control[0];
   int n_in = std::clamp<int>(control[1], 0, xol_int_in_words);
