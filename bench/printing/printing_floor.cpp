@@ -9,6 +9,7 @@
 #include "platform/abi/far.h"
 #include "platform/os.h"
 #include "platform/xol.h"
+#include "shell/shell.h"
 #include "spooler/spooler.h"
 
 namespace {
@@ -32,10 +33,11 @@ void write_out() {
   out_used = 0;
 }
 
-// The window environment's answer to an idle pass: the timer, nothing else.
+// The window environment's answer to an idle pass: the timer, nothing else; every other
+// operation (the spooler's redraws, the clock's tick now and then) answers 0.
 void floor_trap(cpu_regs& r) {
   auto* pb = static_cast<param_block*>(far_resolve(r.es, r.bx, nullptr));
-  pb->int_out[0] = xol_ev_timer;
+  pb->int_out[0] = pb->control[0] == xol_op_event_multi ? xol_ev_timer : 0;
 }
 
 // Printer 0 always ready: a status, or a byte stored.
@@ -98,18 +100,14 @@ floor_result floor_print(const std::string& path, const std::string& out_path) {
   int_vectors[int_printer] = floor_printer;
   prn_save_vector();
 
-  // The shell's printing pass: the event wait with a timer of 0, then a step.
-  const xol_mouse_rect unwatched{0, 0, 0, 0, 0};
-  int16_t x, y, b, s, k, c;
-  spl_start_job(path.c_str(), 1);
-  for (;;) {
-    int16_t ev =
-        xol_event_multi(0x33, 1, 1, 1, unwatched, unwatched, msg_buf, 0, 0, &x, &y, &b, &s, &k, &c);
+  // The file queued as message 100 would queue it, and the shell's own passes until the
+  // queue is empty again (the entry's end brings its form feed).
+  spl_add_file(static_cast<uint16_t>(path.size()), path.c_str(),
+               static_cast<uint32_t>(path.size() + 1), 1, 0);
+  while (spool_count != 0) {
+    acc_pass();
     result.passes++;
-    if (ev != xol_ev_timer) continue;
-    if (spl_print_step() == 0) break;
   }
-  spl_form_feed();
   write_out();
   ::close(out_fd);
   out_fd = -1;

@@ -1,11 +1,11 @@
 // The floor of printing: the accessory's own work for a print and nothing of the host's.
 //
-// The spooler's steps print a file, one step a pass, each pass through the same gateway
-// (xol_event_multi, whose trap here answers the timer and nothing else), every byte as the
-// spooler hands it over (a status and a print through the saved printer vector, whose
-// handler here only stores it and writes every 64 KiB), one pass per space of a tab, and the
-// refills real (open, seek, read and close of the Linux file). What desktrio takes beyond
-// this is the host's.
+// The shell's own passes print a queued file, one spooler step a pass, each through the
+// same gateway (xol_event_multi, whose trap here answers the timer and nothing else), every
+// byte as the spooler hands it over (a status and a print through the saved printer vector,
+// whose handler here only stores it and writes every 64 KiB), one pass per space of a tab,
+// and the refills real (open, seek, read and close of the Linux file). What desktrio takes
+// beyond this is the host's.
 #pragma once
 
 #include <cstdint>
