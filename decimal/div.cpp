@@ -52,8 +52,9 @@ inline void divide(bcd_num& result, uint8_t sign, uint64_t a, uint64_t b, int e)
 // Operands of more than 8 significant digits, or not normalised.
 [[gnu::noinline]] void div_long(bcd_num& result, const bcd_num& right, const bcd_num& left) {
   int el = left.b[0] & 0x7F, er = right.b[0] & 0x7F;
-  uint64_t l3 = dec_places3to18(left), r3 = dec_places3to18(right);
-  unsigned l1 = left.b[9], r1 = right.b[9];
+  dec_u128 lm = dec_mantissa_of(left), rm = dec_mantissa_of(right);
+  uint64_t l3 = (uint64_t)(lm >> 8), r3 = (uint64_t)(rm >> 8);    // places 3 to 18
+  unsigned l1 = (unsigned)(lm >> 72), r1 = (unsigned)(rm >> 72);  // places 1 and 2
   if (el == 0 || er == 0) return div_general(result, right, left);
   if ((l1 >> 4) == 0 && !dec_normalise_operand(l3, l1, el)) {
     return div_general(result, right, left);
@@ -83,13 +84,15 @@ inline void divide(bcd_num& result, uint8_t sign, uint64_t a, uint64_t b, int e)
 // writes byte 0 of the destination only, like any zero result.
 void dec_div(bcd_num& result, const bcd_num& right, const bcd_num& left) {
   uint8_t lb = left.b[0], rb = right.b[0];
-  uint64_t places9to18 = (dec_places3to18(left) | dec_places3to18(right)) & 0xFFFFFFFFFF;
+  // The digits are read as they are stored (dec_put_mantissa), so that a result stored just
+  // before can be read again at once.
+  dec_u128 lm = dec_mantissa_of(left), rm = dec_mantissa_of(right);
+  uint64_t places9to18 = (uint64_t)(lm | rm) & 0x0000FFFFFFFFFF00;
   int e = (lb & 0x7F) - (rb & 0x7F) + 65;
   if (places9to18 != 0 || (lb & 0x7F) == 0 || (rb & 0x7F) == 0 || e < 0 || e > 127) {
     return div_long(result, right, left);
   }
-  uint64_t both =
-      dec_binary_of_halves((uint64_t)dec_places1to8(left) << 32 | dec_places1to8(right));
+  uint64_t both = dec_binary_of_halves((uint64_t)(lm >> 48) << 32 | (uint32_t)(rm >> 48));
   uint64_t a = both >> 32, b = (uint32_t)both;
   // 10^7 to 10^8 - 1: the first digit not 0, and no nibble above 9 carrying past place 1.
   if (a - ten7 >= ten8 - ten7 || b - ten7 >= ten8 - ten7) return div_long(result, right, left);

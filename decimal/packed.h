@@ -82,30 +82,6 @@ inline void dec_put_mantissa(bcd_num& n, uint8_t byte0, dec_u128 mantissa) {
   }
 }
 
-// Places 3 to 18 of a bcd_num, bytes 1 to 8, as one word: place 18 in bits 0 to 3.
-inline uint64_t dec_places3to18(const bcd_num& n) {
-  if constexpr (std::endian::native == std::endian::little) {
-    uint64_t w;
-    std::memcpy(&w, n.b + 1, 8);
-    return w;
-  } else {
-    uint64_t w = 0;
-    for (int j = 8; j >= 1; --j) w = w << 8 | n.b[j];
-    return w;
-  }
-}
-
-// Places 1 to 8 of a bcd_num, bytes 6 to 9, as one word: place 8 in bits 0 to 3.
-inline uint32_t dec_places1to8(const bcd_num& n) {
-  if constexpr (std::endian::native == std::endian::little) {
-    uint32_t w;
-    std::memcpy(&w, n.b + 6, 4);
-    return w;
-  } else {
-    return (uint32_t)n.b[9] << 24 | n.b[8] << 16 | n.b[7] << 8 | n.b[6];
-  }
-}
-
 // 16 packed digits to their binary value: digit pairs, then groups of four, eight and
 // sixteen, each step a whole word at once. Each nibble counts its value, 0 to 15, in its
 // place; the value stays below 2^64.
