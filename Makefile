@@ -2,11 +2,13 @@
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 REL_BUILD  ?= build-release
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 ARGS       ?=
 CMAKE_ARGS ?=
 
-.PHONY: run test build configure check-release check-sanitize bench format clean
+.PHONY: run test build configure check-release check-sanitize fuzz bench format clean
 
 run: build
 	./$(BUILD)/app/desktrio $(ARGS)
@@ -34,6 +36,18 @@ check-sanitize:
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
+# Each fuzz target for FUZZ_SECONDS, with coverage, from its seeds; what it finds goes to
+# $(FUZZ_BUILD)/corpus, a crash to $(FUZZ_BUILD)/crash-* (add it to fuzz/corpus once mended).
+fuzz:
+	scripts/setup.sh test
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DDESKTRIO_SANITIZE=ON -DDESKTRIO_FUZZ=ON \
+	  -DDESKTRIO_BENCH=OFF -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Debug $(CMAKE_ARGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
+	@for t in fuzz/corpus/*; do n=$$(basename $$t); mkdir -p $(FUZZ_BUILD)/corpus/$$n; \
+	  echo "== $$n for $(FUZZ_SECONDS) s"; \
+	  ASAN_OPTIONS=detect_leaks=1 $(FUZZ_BUILD)/fuzz/$$n -max_total_time=$(FUZZ_SECONDS) \
+	    -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus/$$n $$t || exit 1; done
+
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do if [ -x "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
 
@@ -41,4 +55,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(REL_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(REL_BUILD) $(FUZZ_BUILD)
