@@ -193,7 +193,9 @@ bool printer_file_device::wait_writable(int timeout_ms) {
     if (clock_monotonic_ms() >= deadline) return true;
     nap_ms(lock_retry_ms);
   }
-  return printer_fd_device::wait_writable(std::max<int64_t>(deadline - clock_monotonic_ms(), 0));
+  // What is left of the wait, at most timeout_ms.
+  int left_ms = static_cast<int>(std::max<int64_t>(deadline - clock_monotonic_ms(), 0));
+  return printer_fd_device::wait_writable(left_ms);
 }
 
 bool printer_file_device::write_in_signal(const uint8_t* data, size_t size) {

@@ -44,7 +44,7 @@ class env_desk {
   int16_t register_app(std::string name, env_app_receiver receiver);
   // The desktop's own application and the accessory stay.
   void unregister_app(int16_t id);
-  bool known(int16_t app) const { return apps_.count(app) != 0; }
+  bool known(int16_t id) const { return apps_.count(id) != 0; }
   // A message to an application other than the accessory, handed to its receiver at once;
   // nothing for an unknown id or one without a receiver.
   void deliver(int16_t to_app, const env_message& m) const;
