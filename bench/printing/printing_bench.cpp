@@ -123,6 +123,8 @@ BENCHMARK(BM_Floor16MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 
 // desktrio as a script runs it: the program started, the file requested and printed to a
 // file printer, the program ended (its start-up and exit are a few milliseconds of this).
+// Its home is a scratch directory and it is given no state directory, so that it keeps no
+// queue journal, as a script does unless told to.
 void BM_DesktrioScript16MiB(benchmark::State& state) {
   world& w = the_world();
   const std::string script = w.dir + "/print.script", out = w.dir + "/script.prn";
@@ -133,11 +135,11 @@ void BM_DesktrioScript16MiB(benchmark::State& state) {
     fs::remove(out);
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
-    int rc = bench_run({DESKTRIO_BINARY, "--script", script, "--drive", "C=" + w.dir + "/c",
-                        "--printer", "file:" + out},
-                       w.dir + "/script.out",
-                       {"HOME=" + w.dir + "/home", "XDG_RUNTIME_DIR=" + w.dir + "/home",
-                        "XDG_STATE_HOME=" + w.dir + "/home"});
+    int rc = bench_run(
+        {DESKTRIO_BINARY, "--script", script, "--drive", "C=" + w.dir + "/c", "--printer",
+         "file:" + out},
+        w.dir + "/script.out",
+        {"HOME=" + w.dir + "/home", "XDG_RUNTIME_DIR=" + w.dir + "/home", "XDG_STATE_HOME="});
     bench_keep("desktrio --script 16 MiB", seconds_since(start));
     if (rc != 0) {
       state.SkipWithError("desktrio --script failed");
@@ -177,11 +179,11 @@ void BM_AgainstTheFloor16MiB(benchmark::State& state) {
 
     fs::remove(script_out);
     start = std::chrono::steady_clock::now();
-    int rc = bench_run({DESKTRIO_BINARY, "--script", script, "--drive", "C=" + w.dir + "/c",
-                        "--printer", "file:" + script_out},
-                       w.dir + "/script.out",
-                       {"HOME=" + w.dir + "/home", "XDG_RUNTIME_DIR=" + w.dir + "/home",
-                        "XDG_STATE_HOME=" + w.dir + "/home"});
+    int rc = bench_run(
+        {DESKTRIO_BINARY, "--script", script, "--drive", "C=" + w.dir + "/c", "--printer",
+         "file:" + script_out},
+        w.dir + "/script.out",
+        {"HOME=" + w.dir + "/home", "XDG_RUNTIME_DIR=" + w.dir + "/home", "XDG_STATE_HOME="});
     const double script_s = seconds_since(start);
     state.PauseTiming();
     if (rc != 0 || !bench_printed(floor_out, {&w.big}) ||

@@ -205,8 +205,15 @@ int bench_run(std::vector<std::string> args, const std::string& out,
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The extra settings replace the environment's own of the same names.
+  auto name_of = [](const std::string& e) { return e.substr(0, e.find('=') + 1); };
   std::vector<std::string> env_strings;
-  for (char** e = environ; *e != nullptr; e++) env_strings.emplace_back(*e);
+  for (char** e = environ; *e != nullptr; e++) {
+    std::string entry(*e);
+    bool replaced = false;
+    for (const std::string& x : env) replaced = replaced || name_of(x) == name_of(entry);
+    if (!replaced) env_strings.push_back(entry);
+  }
   env_strings.insert(env_strings.end(), env.begin(), env.end());
   std::vector<char*> envp;
   for (auto& e : env_strings) envp.push_back(e.data());
