@@ -56,6 +56,13 @@ struct env_dialog_object {
   env_rect rect;
 };
 
+// What lies over the windows while it shows (the open menu's entries, an alert, the file
+// picker): its part of the screen and the corner its contents are laid out from.
+struct env_overlay {
+  env_rect area;
+  env_point origin;
+};
+
 class env_modal;
 class env_dialog;
 
@@ -64,7 +71,8 @@ class env_dialog;
 // (menus, frames, title bars) and its menu actions, the object-tree operations, the modal
 // interactions the accessory asks for, the pointer's form, the screen lock and the bell.
 // It owns the file picker's listing, the quit request and its handler, the dialog on the
-// screen, the pointer's form and hiding, the lock depth and the count of bells.
+// screen, where the open menu lies, the pointer's form and hiding, the lock depth and the count of
+// bells.
 class env_core final : private env_desktop_input {
  public:
   explicit env_core(host_clock& clock, env_config config = {});
@@ -183,6 +191,9 @@ class env_core final : private env_desktop_input {
   // The objects of the alert or file picker on the screen now (none when there is none), so
   // that a script can click its buttons and lines.
   std::vector<env_dialog_object> dialog_objects() const;
+  // The open menu and the alert or file picker on the screen now, topmost first, so that a
+  // front end in character cells reads each on its own grid of cells.
+  std::vector<env_overlay> overlays() const;
   // Paints the whole screen again: menu bar, desktop and frames, and message 20 for every
   // visible rectangle of every window (for a front end whose window was exposed).
   void redraw_all();
@@ -239,6 +250,7 @@ class env_core final : private env_desktop_input {
   bool quit_requested_ = false;
   bool quit_chosen_ = false;
   env_dialog* dialog_ = nullptr;  // the alert or picker being shown
+  env_overlay menu_shown_;        // the open menu's entries; an empty area when none is open
   int hide_depth_ = 0;
   int pointer_form_ = 0;
   int lock_depth_ = 0;

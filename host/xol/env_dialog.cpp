@@ -101,6 +101,13 @@ std::vector<env_dialog_object> env_dialog::objects() {
   return out;
 }
 
+std::vector<env_overlay> env_core::overlays() const {
+  std::vector<env_overlay> out;
+  if (dialog_ != nullptr) out.push_back({dialog_->shown_rect(), dialog_->origin()});
+  if (!menu_shown_.area.empty()) out.push_back(menu_shown_);
+  return out;
+}
+
 std::vector<env_dialog_object> env_core::dialog_objects() const {
   return dialog_ != nullptr ? dialog_->objects() : std::vector<env_dialog_object>{};
 }

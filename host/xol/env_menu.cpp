@@ -8,12 +8,13 @@
 #include "host/xol/env_font.h"
 #include "host/xol/env_modal.h"
 
-// Handed the screen, the pointer and the menus as they are when it opens.
+// Handed the screen, the pointer, the menus as they are when it opens, and the place to
+// tell where its entries show.
 class env_menu_modal : public env_modal {
  public:
   env_menu_modal(env_screen& screen, const env_pointer& pointer, std::vector<env_menu_info> menus,
-                 int menu)
-      : screen_(screen), pointer_(pointer), menus_(std::move(menus)) {
+                 int menu, env_overlay& shown)
+      : screen_(screen), pointer_(pointer), menus_(std::move(menus)), shown_(shown) {
     open(menu);
   }
 
@@ -80,6 +81,8 @@ class env_menu_modal : public env_modal {
       const env_rect& r = m.entry_rects[e];
       s.text(r.x, r.y, m.entries[e].c_str(), 40, s.black(), -1, r);
     }
+    // The frame's top line lies on the menu bar's; the entries are laid out from the first.
+    shown_ = {{drop_.x, drop_.y + 1, drop_.w, drop_.h - 1}, {m.entry_rects[0].x, drop_.y + 1}};
   }
   void close() {
     if (menu_ < 0) return;
@@ -87,6 +90,7 @@ class env_menu_modal : public env_modal {
     const env_rect& t = menus_[menu_].title_rect;
     screen_.invert(t, t);
     drop_ = {};
+    shown_ = {};
     menu_ = -1;
   }
   bool choose(int entry) {
@@ -124,13 +128,14 @@ class env_menu_modal : public env_modal {
   std::vector<env_menu_info> menus_;
   int menu_ = -1, hover_ = -1, chosen_ = -1;
   bool moved_ = false;
+  env_overlay& shown_;
   env_rect drop_;
   std::vector<uint8_t> saved_;
   int menu_chosen_ = -1;
 };
 
 void env_core::run_menu(int menu) {
-  env_menu_modal m(screen_, events_.pointer(), desk_.menus(), menu);
+  env_menu_modal m(screen_, events_.pointer(), desk_.menus(), menu, menu_shown_);
   events_.run_modal(m);
   if (m.chosen() >= 0) menu_action(m.menu(), m.chosen());
 }

@@ -45,6 +45,9 @@ tty_grid::tty_grid(int screen_w, int screen_h)
 
 std::vector<tty_layer> tty_layers_of(const env_core& core) {
   std::vector<tty_layer> out;
+  // An open menu or a dialog lies over every window, and is read on its own grid: its
+  // entries and lines do not lie on the grid of the window below.
+  for (const env_overlay& o : core.overlays()) out.push_back({o.area, o.origin});
   for (const env_window_frame& win : core.window_frames()) {
     env_point close = core.close_box_point(win.handle);
     if (close == env_point{0, 0}) close = {-1, -1};  // none

@@ -10,7 +10,8 @@
 // Each window has its contents laid out in cells from its work area's corner, which need not
 // lie on the screen's grid of cells; so a window's cells are read from pixels on its own
 // grid (one layer per window, the topmost first, over the desktop's layer), and its
-// objects land whole in terminal cells.
+// objects land whole in terminal cells. An open menu and a dialog are layers of their own
+// over the windows: a cell they cover is read, and clicked, on their grid.
 //
 // Everything else is drawn from the cell's pixels, leaving out those of the characters
 // beside it: one colour is a blank in that colour; a thin line of another colour is line
@@ -55,7 +56,7 @@ struct tty_cell {
 
 class env_core;
 
-// The environment's open windows as layers, topmost first.
+// The open menu or dialog and the environment's open windows as layers, topmost first.
 std::vector<tty_layer> tty_layers_of(const env_core& core);
 
 class tty_grid {
