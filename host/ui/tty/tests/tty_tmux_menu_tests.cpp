@@ -39,14 +39,29 @@ class TtyMenuOver : public TtyTmux, public ::testing::WithParamInterface<int> {
         patience_ms))
         << "Close Accessories by the keyboard";
   }
-  // Clicks a menu's title, then the entry with this text in the menu that opened.
+  // Clicks a menu's title, waits until its entries show one a row below the bar, in one
+  // column, and clicks the entry with this text.
   void choose(const char* menu, const std::string& entry) {
+    const bool desk = std::string(menu) == "Desk";
+    const std::vector<std::string> entries =
+        desk ? std::vector<std::string>{"Calculator", "Clock", "Print Spooler"}
+             : std::vector<std::string>{"Print File...", "Close Accessories", "Quit"};
     cell_at title = find(menu);
     ASSERT_EQ(title.row, 0);
     click({title.col + 1, 0});
-    ASSERT_TRUE(ui_poll([&] { return find(entry).row >= 1; }, patience_ms)) << entry;
-    cell_at at = find(entry);
-    ASSERT_LE(at.row, 4) << entry << " is in the menu, below the bar";
+    cell_at at;
+    ASSERT_TRUE(ui_poll(
+        [&] {
+          int col = find(entries[0]).col;
+          for (size_t e = 0; e < entries.size(); e++) {
+            cell_at c = find(entries[e]);
+            if (c.row != static_cast<int>(e) + 1 || c.col != col) return false;
+            if (entries[e] == entry) at = c;
+          }
+          return true;
+        },
+        patience_ms))
+        << "the " << menu << " menu opened";
     click({at.col + 1, at.row});
   }
   // The marks of the open tools, in the order of tools[].
@@ -63,31 +78,31 @@ class TtyMenuOver : public TtyTmux, public ::testing::WithParamInterface<int> {
 TEST_P(TtyMenuOver, EveryEntryClickedOverTheWindowChoosesThatEntry) {
   start(80, 25);
   const std::string alone = std::string("000").replace(static_cast<size_t>(GetParam()), 1, "1");
-  open_under();
+  ASSERT_NO_FATAL_FAILURE(open_under());
   // The desk menu: each entry opens its own tool's window and no other.
   for (int t = 0; t < 3; t++) {
-    choose("Desk", tools[t].entry);
+    ASSERT_NO_FATAL_FAILURE(choose("Desk", tools[t].entry));
     std::string want = alone;
     want[static_cast<size_t>(t)] = '1';
     EXPECT_TRUE(marks_become(want))
         << "Desk > " << tools[t].entry << " over " << under().entry << ": " << last_;
     if (want != alone) {
-      close_all_by_keys();
-      open_under();
+      ASSERT_NO_FATAL_FAILURE(close_all_by_keys());
+      ASSERT_NO_FATAL_FAILURE(open_under());
     }
   }
   // File: the picker opens, and Escape leaves the window as it was.
-  choose("File", "Print File...");
+  ASSERT_NO_FATAL_FAILURE(choose("File", "Print File..."));
   EXPECT_TRUE(showing("Choose a file")) << "File > Print File... over " << under().entry;
   keys({"Escape"});
   EXPECT_TRUE(ui_poll([&] { return find("Choose a file").col < 0; }, patience_ms));
   EXPECT_TRUE(marks_become(alone));
   // Close Accessories closes the window, and desktrio runs on.
-  choose("File", "Close Accessories");
+  ASSERT_NO_FATAL_FAILURE(choose("File", "Close Accessories"));
   EXPECT_TRUE(marks_become("000")) << "File > Close Accessories over " << under().entry;
   EXPECT_EQ(find("desktrio-ended").col, -1);
-  open_under();
-  choose("File", "Quit");
+  ASSERT_NO_FATAL_FAILURE(open_under());
+  ASSERT_NO_FATAL_FAILURE(choose("File", "Quit"));
   EXPECT_TRUE(showing("desktrio-ended=0")) << "File > Quit over " << under().entry;
 }
 
