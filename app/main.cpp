@@ -3,12 +3,13 @@
 // main() reads the options, builds the host (the clock, the OS services, printer 0, the
 // window environment and a front end), fills the interrupt vectors and runs the accessory,
 // which never returns: the host ends the program (the end of a script, "Quit", a front end
-// closing), and printer 0's buffer is delivered on the way out.
+// closing, a quit signal), and printer 0's buffer is delivered on the way out.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,7 @@
 #include "host/printer/printer_devices.h"
 #include "host/printer/printer_port.h"
 #include "host/ui/headless/headless.h"
+#include "host/ui/tty/tty_frontend.h"
 #include "host/vectors/vectors.h"
 #include "host/xol/env_core.h"
 #include "shell/shell.h"
@@ -53,6 +55,8 @@ std::string current_dir() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread starts, so that every thread has the quit signals blocked.
+  printer_block_quit_signals();
   app_options opt;
   std::string error;
   if (!app_parse_options(argc, argv, opt, error)) fail(error + " (try --help)", 2);
@@ -157,6 +161,20 @@ int main(int argc, char** argv) {
     std::cout.flush();
     std::fputs(app_unprinted_report().c_str(), stderr);
     std::exit(0);
+  });
+  // A quit signal ends the program on the main thread between two events: in the terminal as
+  // "Quit" does, elsewhere by the signal once printer 0's buffer is delivered.
+  const bool signal_quits = dynamic_cast<tty_frontend*>(person_frontend.get()) != nullptr;
+  printer_watch_quit_signals([signal_quits](int sig) {
+    core.post([signal_quits, sig](env_core& c) {
+      printer_quit_taken(sig);
+      // In the terminal Ctrl-C is a person's quit, asked about when files wait to print; a
+      // hang-up or termination quits without asking.
+      if (signal_quits) return sig == SIGINT ? c.input_quit_asking() : c.input_quit();
+      std::cout.flush();
+      std::fputs(app_unprinted_report().c_str(), stderr);
+      printer_exit_by_signal(sig);
+    });
   });
 
   dos.set_bell_callback([] { core.ring_bell(); });

@@ -1,52 +1,171 @@
-// Delivering printer 0's buffer when the program ends, normally or by a signal.
+// Delivering printer 0's buffer when the program ends, normally or by a quit signal.
 //
 // At a normal exit (return from main, std::exit, MS-DOS's 4Ch) an atexit handler delivers
-// everything, waiting a few seconds for a slow device. On SIGTERM, SIGINT or SIGHUP the
-// handler writes what is left with async-signal-safe calls (the port blocks these signals
-// while it changes its buffer, so the handler always finds it whole), then passes the signal
-// on: to the handler that was there before (a front end's own, which ends the program in
-// its way), or to the default action, which ends it with the signal as before.
+// everything, waiting a few seconds for a slow device.
+//
+// The quit signals (SIGTERM, SIGINT, SIGHUP) are blocked in every thread and taken by one
+// thread of their own, so no handler ever runs beside the main thread's own writes to the
+// device. That thread hands each quit to the main thread (through the event loop), which ends
+// the program at a point where nothing is half done. A main thread that does not come round
+// in time (it waits for a script's next line, say), or a second quit signal before it has, is
+// interrupted
+// instead by a signal sent to it alone, whose handler writes what is left with
+// async-signal-safe calls (the port holds that signal off while it changes its buffer, so the
+// handler always finds it whole) and ends the program with the quit signal.
+#include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <mutex>
+#include <thread>
 
+#include "host/clock/clock.h"
 #include "host/printer/printer_port.h"
 
 namespace {
 
-constexpr int exit_signals[] = {SIGTERM, SIGINT, SIGHUP};
-constexpr int signal_count = sizeof exit_signals / sizeof exit_signals[0];
 constexpr int exit_wait_ms = 5000;
+// How often the quit signals' thread looks whether the main thread has taken the quit.
+constexpr int quit_look_ms = 20;
 
 printer_port* exit_port = nullptr;
 bool at_exit_registered = false;
-bool handlers_installed = false;
-struct sigaction before[signal_count];
+
+sigset_t quit_set;
+bool quit_set_made = false;
+pthread_t main_thread;
+std::atomic<int> quit_taken{0};  // the signal the main thread took, 0 none since handed over
+std::atomic<int> ending_signal{0};
+std::mutex hand_over_mutex;  // for these two, which change while the watcher runs
+std::function<void(int)> hand_over;
+int grace_ms = printer_quit_grace_ms;
 
 void deliver_at_exit() {
   if (exit_port != nullptr) exit_port->flush_at_exit(exit_wait_ms);
 }
 
-void deliver_on_signal(int sig, siginfo_t* info, void* context) {
+// The default action of sig ends the program now.
+[[noreturn]] void die_by(int sig) {
+  signal(sig, SIG_DFL);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, sig);
+  pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+  raise(sig);
+  _exit(128 + sig);  // not reached: the signal ends the program
+}
+
+// Registered before anything else that runs at exit, so it runs after all of it.
+void end_by_signal_at_exit() {
+  int sig = ending_signal.load();
+  if (sig != 0) die_by(sig);
+}
+
+// On the main thread only: the buffer written as it is, then the end.
+void on_interrupt(int, siginfo_t*, void*) {
+  int sig = ending_signal.load();
+  if (sig == 0) return;  // not ours
   if (exit_port != nullptr) exit_port->flush_in_signal();
-  for (int i = 0; i < signal_count; i++) {
-    if (exit_signals[i] != sig) continue;
-    const struct sigaction& old = before[i];
-    if (old.sa_flags & SA_SIGINFO) {
-      old.sa_sigaction(sig, info, context);
-      return;
+  die_by(sig);
+}
+
+void stop_handing_over() {
+  std::lock_guard<std::mutex> lock(hand_over_mutex);
+  hand_over = nullptr;
+}
+
+void interrupt_main(int sig) {
+  int none = 0;
+  ending_signal.compare_exchange_strong(none, sig);
+  pthread_kill(main_thread, printer_interrupt_signal());
+}
+
+void watch() {
+  for (;;) {
+    int sig = sigwaitinfo(&quit_set, nullptr);
+    if (sig < 0) continue;
+    int64_t deadline;
+    {
+      // Held while handing over, so that the program's end cannot take away what the hand
+      // over uses (the event loop, its front end) meanwhile.
+      std::lock_guard<std::mutex> lock(hand_over_mutex);
+      if (!hand_over) {
+        interrupt_main(sig);  // no one to hand it to, yet or any more
+        continue;
+      }
+      // A quit taken need not end the program (a person's quit may be cancelled): each one
+      // is handed over anew.
+      quit_taken.store(0);
+      hand_over(sig);
+      deadline = clock_monotonic_ms() + grace_ms;
     }
-    if (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN) {
-      old.sa_handler(sig);
-      return;
+    while (quit_taken.load() == 0) {
+      int64_t left = deadline - clock_monotonic_ms();
+      if (left <= 0) {
+        interrupt_main(sig);
+        break;
+      }
+      int64_t nap = left < quit_look_ms ? left : quit_look_ms;
+      timespec ts{0, static_cast<long>(nap * 1000000)};
+      int again = sigtimedwait(&quit_set, nullptr, &ts);
+      if (again > 0) {
+        interrupt_main(again);
+        break;
+      }
     }
   }
-  // The default action, with the signal held until this handler returns.
-  signal(sig, SIG_DFL);
-  raise(sig);
 }
 
 }  // namespace
+
+int printer_interrupt_signal() { return SIGRTMIN; }
+
+void printer_block_quit_signals() {
+  if (quit_set_made) return;
+  quit_set_made = true;
+  main_thread = pthread_self();
+  std::atexit(end_by_signal_at_exit);
+  sigemptyset(&quit_set);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction now {};
+    sigaction(sig, nullptr, &now);
+    // A signal the program was told to ignore (nohup) stays ignored.
+    if (!(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN) continue;
+    sigaddset(&quit_set, sig);
+  }
+  pthread_sigmask(SIG_BLOCK, &quit_set, nullptr);
+  struct sigaction interrupt {};
+  interrupt.sa_sigaction = on_interrupt;
+  interrupt.sa_flags = SA_SIGINFO;
+  sigemptyset(&interrupt.sa_mask);
+  sigaction(printer_interrupt_signal(), &interrupt, nullptr);
+  // Until someone takes the quit, a quit signal ends the program at once, as it always did.
+  std::thread(watch).detach();
+}
+
+void printer_watch_quit_signals(std::function<void(int sig)> give, int give_ms) {
+  printer_block_quit_signals();
+  static bool registered = false;
+  // Once the program ends, what the hand over reaches goes away: from then on a quit signal
+  // ends it at once. Registered after what it uses exists, so it runs before that goes.
+  if (!registered) registered = std::atexit(stop_handing_over) == 0;
+  std::lock_guard<std::mutex> lock(hand_over_mutex);
+  hand_over = std::move(give);
+  grace_ms = give_ms;
+}
+
+void printer_quit_taken(int sig) { quit_taken.store(sig); }
+
+void printer_exit_by_signal(int sig) {
+  quit_taken.store(sig);
+  ending_signal.store(sig);
+  std::exit(128 + sig);
+}
 
 void printer_flush_on_exit(printer_port* port) {
   if (exit_port != nullptr && exit_port != port) exit_port->guard_against_signals(false);
@@ -54,19 +173,6 @@ void printer_flush_on_exit(printer_port* port) {
   if (port == nullptr) return;
   port->guard_against_signals(true);
   if (!at_exit_registered) at_exit_registered = std::atexit(deliver_at_exit) == 0;
-  if (handlers_installed) return;
-  handlers_installed = true;
-  for (int i = 0; i < signal_count; i++) {
-    struct sigaction now {};
-    sigaction(exit_signals[i], nullptr, &before[i]);
-    // A signal the program was told to ignore (nohup) stays ignored.
-    if (!(before[i].sa_flags & SA_SIGINFO) && before[i].sa_handler == SIG_IGN) continue;
-    now.sa_sigaction = deliver_on_signal;
-    now.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&now.sa_mask);
-    for (int s : exit_signals) sigaddset(&now.sa_mask, s);
-    sigaction(exit_signals[i], &now, nullptr);
-  }
 }
 
 void printer_flush_on_exit_forget(printer_port* port) {

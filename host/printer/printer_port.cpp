@@ -34,16 +34,15 @@ uint8_t status_for(printer_line line, bool full) {
   return st;
 }
 
-// Holds off the exit signals while the buffer's bookkeeping is half done.
+// Holds off the signal that writes the buffer out at the end while the buffer's bookkeeping
+// is half done.
 class signal_block {
  public:
   explicit signal_block(bool on) : on_(on) {
     if (!on_) return;
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGHUP);
+    sigaddset(&set, printer_interrupt_signal());
     pthread_sigmask(SIG_BLOCK, &set, &old_);
   }
   ~signal_block() {

@@ -166,10 +166,34 @@ class printer_port {
 void printer_install(printer_port* port);
 void printer_int17(cpu_regs& r);
 
-// Makes sure nothing the port took is lost when the program ends: at normal exit (atexit)
-// and on SIGTERM, SIGINT and SIGHUP, after which the signal goes on as before (to the
-// handler that was there, or to the default action). Call once the port exists; null undoes
-// it, and the port's destructor does so by itself.
+// Makes sure nothing the port took is lost when the program ends: at normal exit (atexit),
+// and on the quit signals handled below. Call once the port exists; null undoes it, and the
+// port's destructor does so by itself.
 void printer_flush_on_exit(printer_port* port);
 // Lets go of the port if printer_flush_on_exit holds it; its destructor calls this.
 void printer_flush_on_exit_forget(printer_port* port);
+
+// The quit signals, SIGTERM, SIGINT and SIGHUP (less any the program was started ignoring,
+// as under nohup), handled in one place. printer_block_quit_signals blocks them and starts
+// the one thread that waits for them: call it first thing in main, before any other thread
+// starts, so that every thread has them blocked. Until printer_watch_quit_signals is called,
+// a quit signal ends the program at once, through the interrupt below.
+void printer_block_quit_signals();
+// From then on that thread calls hand_over(sig) for each quit signal, which
+// should have the main thread call printer_quit_taken(sig) at a safe point (env_core::post)
+// and end the program: as "Quit" does, or with printer_exit_by_signal. When the main thread
+// has not taken it grace_ms later (it waits for a script's next line, say), or when another
+// quit signal comes before it has, the main thread is interrupted instead: printer 0's buffer is
+// written out from a signal handler and the program ends with the quit signal. So it is too once
+// the program has begun to end (exit), when what hand_over uses may be gone: call this once that
+// exists, as it stops handing over at exit before anything made earlier goes.
+constexpr int printer_quit_grace_ms = 2000;
+void printer_watch_quit_signals(std::function<void(int sig)> hand_over,
+                                int grace_ms = printer_quit_grace_ms);
+void printer_quit_taken(int sig);
+// On the main thread: ends the program as a normal exit does (printer 0's buffer delivered
+// by atexit), and then with the signal's default action, so that the parent learns of it.
+[[noreturn]] void printer_exit_by_signal(int sig);
+// The signal that interrupts the main thread; the port holds it off while it changes its
+// buffer.
+int printer_interrupt_signal();

@@ -34,6 +34,7 @@ TEST_F(CupsExit, TheOpenJobEndsWholeAtExitAndOnSigterm) {
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
+      printer_block_quit_signals();
       std::string error;
       auto device = printer_cups_device::open(settings(), &error);
       if (!device) _exit(90);
@@ -44,7 +45,8 @@ TEST_F(CupsExit, TheOpenJobEndsWholeAtExitAndOnSigterm) {
         while (child_port.print(static_cast<uint8_t>(c)) & 0x01) usleep(100);
       }
       if (child_port.pending() == 0) _exit(93);  // the test would prove less
-      if (k.by_signal) raise(SIGTERM);
+      if (k.by_signal) kill(getpid(), SIGTERM);  // to the process, as from outside
+      if (k.by_signal) pause();
       std::exit(0);
     }
     int status = 0;

@@ -4,11 +4,9 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <clocale>
 #include <cstdio>
@@ -21,7 +19,7 @@
 
 namespace {
 
-// The terminal in use, for the exit handler and the signal handler.
+// The terminal in use, for the exit handler.
 SCREEN* active_screen = nullptr;
 // While curses has the terminal, what the program writes on standard error goes to a file
 // instead (it would land in the middle of the desktop), and is shown once the terminal is
@@ -55,11 +53,6 @@ void release_stderr() {
   std::fclose(held_stderr);
   held_stderr = nullptr;
 }
-std::atomic<int> signal_wake_fd{-1};
-// Ctrl-C is a person's quit, asked about when files wait to print; SIGTERM and SIGHUP end
-// desktrio without asking.
-volatile sig_atomic_t quit_signalled = 0;
-volatile sig_atomic_t quit_asked = 0;
 
 // Button-event mouse tracking: presses, releases and moves while a button is held.
 constexpr const char* mouse_drag_on = "\033[?1002h";
@@ -75,20 +68,6 @@ void restore_terminal() {
   delscreen(active_screen);
   active_screen = nullptr;
   release_stderr();
-}
-
-void on_quit_signal(int sig) {
-  if (sig == SIGINT) {
-    quit_asked = 1;
-  } else {
-    quit_signalled = 1;
-  }
-  int fd = signal_wake_fd.load();
-  if (fd >= 0) {
-    char c = 'q';
-    ssize_t ignored = write(fd, &c, 1);
-    static_cast<void>(ignored);
-  }
 }
 
 constexpr uint16_t shift_of(mmask_t state) {
@@ -153,11 +132,6 @@ std::unique_ptr<tty_frontend> tty_frontend::open(env_core& core, std::string& er
   }
   f->wake_read_ = fds[0];
   f->wake_write_ = fds[1];
-  signal_wake_fd = fds[1];
-  struct sigaction sa {};
-  sa.sa_handler = on_quit_signal;
-  sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
 
   // Text drawn from now on is told to the grid; everything is drawn again so that it is.
   tty_grid* grid = &f->grid_;
@@ -169,7 +143,6 @@ std::unique_ptr<tty_frontend> tty_frontend::open(env_core& core, std::string& er
 
 tty_frontend::~tty_frontend() {
   core_.set_glyph_observer(nullptr);
-  signal_wake_fd = -1;
   if (wake_read_ >= 0) close(wake_read_);
   if (wake_write_ >= 0) close(wake_write_);
   restore_terminal();
@@ -393,16 +366,6 @@ bool tty_frontend::read_input(env_core& core) {
     size_t before = core.raw_input_pending();
     key(core, r == KEY_CODE_YES, static_cast<uint32_t>(ch));
     any = any || core.raw_input_pending() != before;
-  }
-  if (quit_signalled) {
-    quit_signalled = 0;
-    core.input_quit();
-    any = true;
-  }
-  if (quit_asked) {
-    quit_asked = 0;
-    core.input_quit_asking();
-    any = true;
   }
   return any;
 }

@@ -10,8 +10,10 @@
 // cell clicked, a drag follows the cells. Keys become PC key words (tty_keys). F10 opens
 // the menu bar without a mouse: Left and Right go from menu to menu, Up and Down through the
 // entries, Return chooses, Escape or F10 again closes it. The bell is the terminal's bell.
-// Ctrl-C (or a hang-up or termination signal) quits as "Quit" does. What the program says on
-// standard error meanwhile is held back and shown when the terminal is given back.
+// Ctrl-C (or a hang-up or termination signal) quits as "Quit" does: the program's handling of
+// the quit signals hands it to the core (see main), Ctrl-C as a quit that asks first when
+// files wait to print. What the program says on standard error meanwhile is held back and
+// shown when the terminal is given back.
 #pragma once
 
 #include <cstdint>
