@@ -15,7 +15,9 @@
 // At the end, per class and operation: the time of ours, of BID64 and of the floor, and the
 // ratio of ours to each (ours / theirs: below 1 means ours is faster). The figures are CPU
 // time, which a busy machine's other work inflates less than the time on the clock; with
-// --benchmark_repetitions=N each is the fastest of the N runs.
+// --benchmark_repetitions=N each is the fastest of the N runs, and with
+// --benchmark_enable_random_interleaving=true the runs of all the libraries are mixed, so
+// that a busy spell of the machine does not fall on one of them alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
