@@ -7,11 +7,10 @@
 // thread of their own, so no handler ever runs beside the main thread's own writes to the
 // device. That thread hands each quit to the main thread (through the event loop), which ends
 // the program at a point where nothing is half done. A main thread that does not come round
-// in time (it waits for a script's next line, say), or a second quit signal before it has, is
-// interrupted
-// instead by a signal sent to it alone, whose handler writes what is left with
-// async-signal-safe calls (the port holds that signal off while it changes its buffer, so the
-// handler always finds it whole) and ends the program with the quit signal.
+// in time (it waits for a script's next line, say), or a second quit signal before it has,
+// is interrupted instead by a signal sent to it alone, whose handler writes what is left
+// with async-signal-safe calls (the port holds that signal off while it changes its buffer,
+// so the handler always finds it whole) and ends the program with the quit signal.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
