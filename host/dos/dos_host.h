@@ -58,7 +58,7 @@ struct dos_time {
 };
 
 struct dos_dir_entry {
-  std::string name;  // as on disk
+  std::string name;  // as DOS shows it (see dos_names.h)
   bool is_dir;
   uint64_t size;  // bytes, 0 for a directory
 };

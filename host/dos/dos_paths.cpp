@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "host/dos/dos_host.h"
+#include "host/dos/dos_names.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ int drive_index(char letter) {
 }
 
 // The entry of directory dir_fd (freshly opened, read from its start) that a DOS name
-// means: the exact name, else the first that matches without regard to case in byte order.
+// means: the exact name, else the first that matches without regard to case in byte order,
+// as it is or as DOS shows it (a UTF-8 name in code page 437).
 // Empty when none does. The entries are read straight from the descriptor, without a
 // stream of their own.
 std::string match_name(int dir_fd, std::string_view want) {
@@ -80,7 +82,10 @@ std::string match_name(int dir_fd, std::string_view want) {
       std::string_view name(name_at, strnlen(name_at, record - offsetof(dirent64, d_name)));
       at += record;
       if (name == want) return std::string(name);
-      if (same_ignoring_case(name, want) && (best.empty() || name < best)) best = name;
+      bool plain = std::all_of(name.begin(), name.end(), [](char c) { return c > 0; });
+      bool same = same_ignoring_case(name, want) ||
+                  (!plain && same_ignoring_case(dos_cp437_name(name), want));
+      if (same && (best.empty() || name < best)) best = name;
     }
   }
   return best;
@@ -298,7 +303,8 @@ uint16_t dos_host::list_dir(std::string_view dos_dir, std::vector<dos_dir_entry>
     ::close(target);
     if (!known || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) continue;
     bool is_dir = S_ISDIR(st.st_mode);
-    entries->push_back({name, is_dir, is_dir ? 0 : static_cast<uint64_t>(st.st_size)});
+    entries->push_back(
+        {dos_cp437_name(name), is_dir, is_dir ? 0 : static_cast<uint64_t>(st.st_size)});
   }
   closedir(dir);
   std::sort(entries->begin(), entries->end(), [](const dos_dir_entry& a, const dos_dir_entry& b) {
