@@ -172,8 +172,9 @@ class desktop {
       if (damage_ != 0) XDamageDestroy(display_, damage_);
       XCloseDisplay(display_);
     }
+    // With files still queued desktrio asks before it quits, so it is not waited for long.
     if (window_ != 0) x11_->ask_to_close(window_);
-    desktrio_.wait_for(10000);
+    desktrio_.wait_for(1000);
     desktrio_.stop();
     x11_.reset();
     xvfb_.server.stop();
