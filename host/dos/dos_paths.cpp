@@ -1,14 +1,11 @@
 // Drives and DOS paths: translation to the names on disk, confined to each drive's root.
 //
-// Every open below the root goes through openat2 with RESOLVE_BENEATH and
-// RESOLVE_NO_MAGICLINKS, relative to the drive's directory held open since it was added, so
-// no '..', symbolic link or /proc link can lead outside, whatever happens to the path on
-// disk meanwhile.
+// Every open below the root goes through open_beneath (dos_beneath.cpp), relative to the
+// drive's directory held open since it was added, so no '..', symbolic link or /proc link can
+// lead outside, whatever happens to the path on disk meanwhile.
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,7 +68,8 @@ std::string match_name(int dir_fd, std::string_view want) {
   alignas(8) char buffer[8192];
   std::string best;
   for (;;) {
-    ssize_t got = getdents64(dir_fd, buffer, sizeof buffer);
+    // (The C library of the page's build declares it over dirent records.)
+    ssize_t got = getdents64(dir_fd, reinterpret_cast<struct dirent64*>(buffer), sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     for (ssize_t at = 0; at < got;) {
@@ -176,16 +174,6 @@ const dos_host::drive* dos_host::take_drive(std::string_view* path) const {
 const dos_host::drive* dos_host::drive_at(int index) const {
   if (index < 0 || index >= 26 || drives_[index].root_fd < 0) return nullptr;
   return &drives_[index];
-}
-
-// Opens rel (names on disk joined by '/', empty for the root) inside the drive; -1 with errno
-// when it is not there or would lead outside (EXDEV, ELOOP).
-int dos_host::open_beneath(const drive& d, const std::string& rel, uint64_t flags) const {
-  open_how how{};
-  how.flags = flags | O_CLOEXEC;
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-  const char* path = rel.empty() ? "." : rel.c_str();
-  return static_cast<int>(syscall(SYS_openat2, d.root_fd, path, &how, sizeof how));
 }
 
 dos_host::resolved dos_host::resolve(std::string_view path, bool stamp_matched_dirs) const {

@@ -298,6 +298,7 @@ std::unique_ptr<printer_device> printer_open(const std::string& spec, std::strin
     }
     return printer_char_device::open(after("device:"), error);
   }
+#ifndef DESKTRIO_NO_CUPS  // the page's build has no print server
   if (spec == "cups" || spec.rfind("cups:", 0) == 0) {
     printer_cups_settings settings;
     settings.queue = spec == "cups" ? "" : after("cups:");
@@ -309,6 +310,7 @@ std::unique_ptr<printer_device> printer_open(const std::string& spec, std::strin
     settings.format = options.format;
     return printer_cups_device::open(settings, error);
   }
+#endif
   *error =
       "printer 0: unknown printer '" + spec + "' (use file:PATH, device:PATH, cups or cups:QUEUE)";
   return nullptr;
