@@ -4,11 +4,12 @@ SAN_BUILD  ?= build-sanitize
 REL_BUILD  ?= build-release
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+WEB_BUILD  ?= build-web
 JOBS       ?= $(shell nproc)
 ARGS       ?=
 CMAKE_ARGS ?=
 
-.PHONY: run test build configure check-release check-sanitize fuzz bench format clean
+.PHONY: run test build web configure check-release check-sanitize fuzz bench format clean
 
 run: build
 	./$(BUILD)/app/desktrio $(ARGS)
@@ -23,6 +24,14 @@ build:
 	scripts/setup.sh build
 	cmake -S . -B $(BUILD) $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The page: a folder of static files (index.html, the script, the wasm) in $(WEB_BUILD)/page.
+# Debian's emscripten finds its JavaScript modules in /usr/share/nodejs.
+web:
+	scripts/setup.sh web
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "The page is in $(WEB_BUILD)/page: serve that folder, e.g. cd $(WEB_BUILD)/page && python3 -m http.server"
 
 # What packagers build: the suite once more on a Release build (g++).
 check-release:
@@ -55,4 +64,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(REL_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(REL_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages desktrio needs, when they are missing.
 #   scripts/setup.sh build   what building and running needs
-#   scripts/setup.sh test    that, and what the tests drive (X server, tmux, a CUPS server...)
+#   scripts/setup.sh test    that, and what the tests drive (X server, tmux, a CUPS server,
+#                            a browser...)
+#   scripts/setup.sh web     what `make web` needs (emscripten)
 # As root the missing packages are installed with apt-get; otherwise the one apt-get line to
 # run is printed and the script fails.
 set -euo pipefail
@@ -19,12 +21,16 @@ test_packages=(
   xvfb xauth xdotool x11-utils tmux
   cups cups-client cups-filters poppler-utils
 )
+# The page (`make web`), and the browser its tests drive.
+web_packages=(emscripten)
+browser_packages=(chromium nodejs)
 
 want=("${build_packages[@]}")
 case "${1:-build}" in
   build) ;;
-  test) want+=("${test_packages[@]}") ;;
-  *) echo "usage: $0 build|test" >&2; exit 2 ;;
+  web) want+=("${web_packages[@]}") ;;
+  test) want+=("${test_packages[@]}" "${web_packages[@]}" "${browser_packages[@]}") ;;
+  *) echo "usage: $0 build|test|web" >&2; exit 2 ;;
 esac
 
 missing=()

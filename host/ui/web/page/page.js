@@ -1,0 +1,251 @@
+// The page around desktrio: draws the framebuffer the program hands over on the canvas at a
+// whole-number scale, queues the mouse and the keys for it, sounds the bell, puts files on
+// drive C: and shows printer 0's output. desktrio.js (emscripten) reads Module.desktrio.
+"use strict";
+
+var Module = (function () {
+  const canvas = document.getElementById("screen");
+  const ctx = canvas.getContext("2d");
+  const state = document.getElementById("state");
+  const paper = document.getElementById("paper");
+  const driveList = document.getElementById("drive-files");
+  const queue = [];
+  let scale = 1;
+  let audio = null;
+  let printed = [];  // every byte printer 0 took, in chunks
+  let printedSize = 0;
+  let paperDue = false;
+  let started = false;
+
+  // The desktop at the largest whole-number scale that fits beside the printer panel.
+  function fit() {
+    const room = Math.max(240, Math.min(400, window.innerWidth * 0.25));
+    const w = window.innerWidth - room - 36;
+    const h = window.innerHeight - 90;
+    scale = Math.max(1, Math.floor(Math.min(w / canvas.width, h / canvas.height)));
+    canvas.style.width = canvas.width * scale + "px";
+    canvas.style.height = canvas.height * scale + "px";
+  }
+  window.addEventListener("resize", fit);
+  fit();
+
+  function push(event) {
+    queue.push(event);
+    if (desktrio.wake) desktrio.wake();
+  }
+
+  // The pointer in framebuffer pixels.
+  function at(e) {
+    const r = canvas.getBoundingClientRect();
+    return {
+      x: Math.floor(((e.clientX - r.left) * canvas.width) / r.width),
+      y: Math.floor(((e.clientY - r.top) * canvas.height) / r.height),
+    };
+  }
+  let buttonDown = false;
+  canvas.addEventListener("mousedown", (e) => {
+    if (e.button !== 0) return;
+    e.preventDefault();
+    canvas.focus();
+    buttonDown = true;
+    push({ kind: 2, ...at(e) });
+  });
+  window.addEventListener("mouseup", (e) => {
+    if (e.button !== 0 || !buttonDown) return;
+    buttonDown = false;
+    push({ kind: 3, ...at(e) });
+  });
+  window.addEventListener("mousemove", (e) => {
+    if (!started) return;
+    if (!buttonDown && e.target !== canvas) return;
+    push({ kind: 1, ...at(e) });
+  });
+  canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+
+  // Keys go to the desktop while the canvas has the focus.
+  canvas.addEventListener("keydown", (e) => {
+    if (e.metaKey) return;  // the browser's own shortcuts
+    if (["Shift", "Control", "Alt", "AltGraph", "CapsLock", "NumLock"].includes(e.key)) return;
+    e.preventDefault();
+    const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
+    push({ kind: 4, code: e.code, key: e.key, mods: mods });
+  });
+
+  // The bell: a short tone. Browsers allow sound only after the person has used the page,
+  // which a bell always follows.
+  function tone() {
+    try {
+      audio = audio || new (window.AudioContext || window.webkitAudioContext)();
+      const osc = audio.createOscillator();
+      const gain = audio.createGain();
+      osc.type = "square";
+      osc.frequency.value = 880;
+      gain.gain.value = 0.08;
+      osc.connect(gain).connect(audio.destination);
+      osc.start();
+      osc.stop(audio.currentTime + 0.12);
+      desktrio.tones++;
+    } catch (err) {
+      // No audio on this page: the bell is silent.
+    }
+  }
+
+  // Printer 0's panel: a sheet for each page, a form feed starting the next.
+  function allPrinted() {
+    const all = new Uint8Array(printedSize);
+    let at = 0;
+    for (const chunk of printed) {
+      all.set(chunk, at);
+      at += chunk.length;
+    }
+    return all;
+  }
+  function printedText() {
+    return new TextDecoder("latin1").decode(allPrinted()).replace(/\r\n?/g, "\n");
+  }
+  function showPaper() {
+    paperDue = false;
+    const pages = printedText().split("\f");
+    if (pages.length > 1 && pages[pages.length - 1] === "") pages.pop();
+    while (paper.children.length > pages.length) paper.lastChild.remove();
+    pages.forEach((text, i) => {
+      let sheet = paper.children[i];
+      if (!sheet) {
+        sheet = document.createElement("div");
+        sheet.className = "page";
+        paper.appendChild(sheet);
+      }
+      if (sheet.textContent !== text) sheet.textContent = text;
+    });
+    paper.scrollTop = paper.scrollHeight;
+  }
+  document.getElementById("download").addEventListener("click", () => {
+    const url = URL.createObjectURL(new Blob([allPrinted()], { type: "application/octet-stream" }));
+    const a = document.createElement("a");
+    a.href = url;
+    a.download = "printer0.prn";
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  });
+  document.getElementById("print").addEventListener("click", () => {
+    const frame = document.createElement("iframe");
+    frame.style.display = "none";
+    document.body.appendChild(frame);
+    const doc = frame.contentDocument;
+    doc.open();
+    doc.write("<!DOCTYPE html><title>desktrio: printer 0</title><style>" +
+              "pre { font: 11pt monospace; margin: 0; page-break-after: always; }</style>");
+    doc.close();
+    for (const text of printedText().split("\f")) {
+      const pre = doc.createElement("pre");
+      pre.textContent = text;
+      doc.body.appendChild(pre);
+    }
+    frame.contentWindow.focus();
+    frame.contentWindow.print();
+    setTimeout(() => frame.remove(), 60000);
+  });
+
+  // Files for drive C:, dropped on the page or chosen with the button. A name keeps the
+  // characters a DOS path can hold; the others become '_'.
+  const maxFileBytes = 16 * 1024 * 1024;
+  function dosName(name) {
+    const n = name.replace(/[^A-Za-z0-9._~!#$%&'()@^{}-]/g, "_").replace(/^\.+/, "_");
+    return n.slice(0, 64) || "FILE";
+  }
+  function listDrive() {
+    try {
+      const names = Module.FS.readdir("/c").filter((n) => n !== "." && n !== "..");
+      driveList.textContent = names.join("  ");
+    } catch (err) {
+      driveList.textContent = "";
+    }
+  }
+  async function addFiles(files) {
+    for (const file of files) {
+      if (file.size > maxFileBytes) {
+        state.textContent = file.name + " is too large for drive C: (16 MB at most)";
+        continue;
+      }
+      const name = dosName(file.name);
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      Module.FS.writeFile("/c/" + name, bytes);
+      state.textContent = "C:\\" + name + " is on drive C: (File > Print File..., or Add Name...)";
+    }
+    listDrive();
+    canvas.focus();
+  }
+  const input = document.getElementById("file-input");
+  document.getElementById("add-files").addEventListener("click", () => input.click());
+  input.addEventListener("change", () => {
+    addFiles(Array.from(input.files));
+    input.value = "";
+  });
+  document.addEventListener("dragover", (e) => {
+    e.preventDefault();
+    document.body.classList.add("dragging");
+  });
+  document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
+  document.addEventListener("drop", (e) => {
+    e.preventDefault();
+    document.body.classList.remove("dragging");
+    if (e.dataTransfer && e.dataTransfer.files.length) addFiles(Array.from(e.dataTransfer.files));
+  });
+
+  const desktrio = {
+    wake: null,
+    watch: false,  // set by a test: the program then keeps layout up to date
+    layout: null,
+    frames: 0,  // pictures shown
+    tones: 0,  // bells sounded
+    bells: 0,  // bells rung, sounded or not
+    show(data, w, h, x, y, rw, rh) {
+      if (canvas.width !== w || canvas.height !== h) {
+        canvas.width = w;
+        canvas.height = h;
+        fit();
+      }
+      ctx.putImageData(new ImageData(new Uint8ClampedArray(data), w, h), 0, 0, x, y, rw, rh);
+      desktrio.frames++;
+    },
+    take() { return queue.shift(); },
+    pending() { return queue.length > 0; },
+    cursor(form, visible) {
+      canvas.style.cursor = !visible ? "none" : form === 2 ? "wait" : "default";
+    },
+    bell() {
+      desktrio.bells++;
+      tone();
+    },
+    printed(bytes) {
+      printed.push(bytes);
+      printedSize += bytes.length;
+      if (!paperDue) {
+        paperDue = true;
+        requestAnimationFrame(showPaper);
+      }
+    },
+    printedText: printedText,
+    addFiles: addFiles,
+    ended(code) {
+      started = false;
+      state.textContent = code === 0 ? "desktrio has ended. Reload the page to start again."
+                                     : "desktrio stopped (status " + code + "). Reload the page.";
+    },
+  };
+
+  return {
+    desktrio: desktrio,
+    canvas: canvas,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onRuntimeInitialized() {
+      started = true;
+      state.textContent = "";
+      listDrive();
+      canvas.focus();
+    },
+  };
+})();
