@@ -2,7 +2,7 @@
 # Installs the Debian packages desktrio needs, when they are missing.
 #   scripts/setup.sh build   what building and running needs
 #   scripts/setup.sh test    that, and what the tests drive (X server, tmux, a CUPS server,
-#                            a browser...)
+#                            a browser...), and the page's test modules (npm)
 #   scripts/setup.sh web     what `make web` needs (emscripten)
 # As root the missing packages are installed with apt-get; otherwise the one apt-get line to
 # run is printed and the script fails.
@@ -33,13 +33,28 @@ case "${1:-build}" in
   *) echo "usage: $0 build|test|web" >&2; exit 2 ;;
 esac
 
+# The page's tests drive chromium with playwright-core, from the npm registry at the version
+# package-lock.json names (it brings no browser of its own).
+npm_modules() {
+  [ "${1:-build}" = test ] || return 0
+  local dir
+  dir="$(cd "$(dirname "$0")/.." && pwd)/host/ui/web/tests"
+  if [ ! -d "$dir/node_modules/playwright-core" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules" ]; then
+    command -v npm >/dev/null || { echo "desktrio's page tests need npm (Node.js 20 or later)" >&2; exit 1; }
+    (cd "$dir" && npm ci --no-audit --no-fund)
+  fi
+}
+
 missing=()
 for p in "${want[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  npm_modules "${1:-build}"
+  exit 0
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "desktrio needs these Debian packages. Install them with:" >&2
@@ -56,3 +71,4 @@ if ! "${apt[@]}" install -y --no-install-recommends "${missing[@]}"; then
   "${apt[@]}" update
   "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
 fi
+npm_modules "${1:-build}"

@@ -1,0 +1,290 @@
+// desktrio's page in a real browser: Debian's chromium, headless, driven over its DevTools
+// protocol by playwright-core, loading the built page from a server on 127.0.0.1 that the
+// test starts. The page tells the test where things are (Module.desktrio.layout, kept while
+// the test watches), and every action is a real click, drag or key press on the canvas.
+//
+// DESKTRIO_PAGE is the built page's folder, DESKTRIO_BINARY the Linux desktrio whose headless
+// front end renders the same state for comparison, DESKTRIO_CHROMIUM the browser.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, writeFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, dirname } from "node:path";
+import { fileURLToPath } from "node:url";
+import { createInterface } from "node:readline";
+import { chromium } from "playwright-core";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const pageDir = process.env.DESKTRIO_PAGE;
+const binary = process.env.DESKTRIO_BINARY;
+const browserPath = process.env.DESKTRIO_CHROMIUM || "/usr/bin/chromium";
+const samples = join(here, "..", "samples");
+
+let server, origin, context, work;
+
+before(async () => {
+  assert.ok(pageDir, "DESKTRIO_PAGE names the built page");
+  work = mkdtempSync(join(tmpdir(), "desktrio-page-"));
+  server = spawn(process.execPath, [join(here, "serve.mjs"), pageDir], {
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  const first = await new Promise((resolve, reject) => {
+    createInterface({ input: server.stdout }).once("line", resolve);
+    server.once("exit", (code) => reject(new Error("the page's server ended: " + code)));
+  });
+  origin = "http://127.0.0.1:" + first.split(" ")[1] + "/";
+  const root = process.getuid?.() === 0;
+  context = await chromium.launchPersistentContext(join(work, "profile"), {
+    executablePath: browserPath,
+    headless: true,
+    // Chromium's sandbox cannot start as root; for any other user it stays on.
+    chromiumSandbox: !root,
+    args: [
+      "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync",
+    ],
+    viewport: { width: 1600, height: 1000 },
+    acceptDownloads: true,
+  });
+});
+
+after(async () => {
+  if (context) await context.close();
+  if (server) process.kill(server.pid);
+  if (work) rmSync(work, { recursive: true, force: true });
+});
+
+// A fresh page with desktrio started and its desk menu filled in.
+async function openPage() {
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.goto(origin);
+  await page.waitForFunction(() => window.Module && Module.desktrio && Module.desktrio.frames > 0);
+  await page.evaluate(() => { Module.desktrio.watch = true; });
+  await page.waitForFunction(() => {
+    const l = Module.desktrio.layout;
+    return l && l.menus[0].entries.length === 3;
+  });
+  page.errors = errors;
+  return page;
+}
+
+const layout = (page) => page.evaluate(() => Module.desktrio.layout);
+
+// The page point at the middle of framebuffer pixel (x, y).
+async function pagePoint(page, x, y) {
+  const r = await page.evaluate(() => {
+    const b = Module.canvas.getBoundingClientRect();
+    return { left: b.left, top: b.top, sx: b.width / Module.canvas.width,
+             sy: b.height / Module.canvas.height };
+  });
+  return { x: r.left + (x + 0.5) * r.sx, y: r.top + (y + 0.5) * r.sy };
+}
+async function click(page, x, y) {
+  const p = await pagePoint(page, x, y);
+  await page.mouse.click(p.x, p.y);
+}
+const centre = (r) => [r[0] + Math.floor(r[2] / 2), r[1] + Math.floor(r[3] / 2)];
+
+// Waits until the program has taken every event and the picture has stood still a while.
+async function settle(page) {
+  await page.waitForFunction(() => !Module.desktrio.pending());
+  let frames = -1;
+  for (;;) {
+    await page.waitForTimeout(300);
+    const now = await page.evaluate(() => Module.desktrio.frames);
+    if (now === frames) return;
+    frames = now;
+  }
+}
+
+// Opens a menu by its title and clicks the entry with this text.
+async function choose(page, title, entry) {
+  const menu = (await layout(page)).menus.find((m) => m.title.trim() === title);
+  assert.ok(menu, "a menu " + title);
+  await click(page, ...centre(menu.rect));
+  await settle(page);
+  const e = menu.entries.find((e) => e.text.trim() === entry);
+  assert.ok(e, title + " has " + entry);
+  await click(page, ...centre(e.rect));
+  await settle(page);
+}
+
+async function tool(page, name) {
+  await page.waitForFunction((n) => Module.desktrio.layout.tools[n].handle !== 0, name);
+  const l = await layout(page);
+  return { ...l.tools[name], window: l.windows.find((w) => w.handle === l.tools[name].handle) };
+}
+
+// The headless front end's picture after a script, as a PNG in base64 (with what the script
+// printed in .out).
+function headlessSnapshot(script) {
+  const dir = mkdtempSync(join(work, "headless-"));
+  writeFileSync(join(dir, "run.script"), script + "snapshot " + join(dir, "shot.png") + "\n");
+  const out = execFileSync(binary, ["--script", "run.script", "--printer", "file:" + join(dir, "p.out")], {
+    cwd: dir,
+    env: { ...process.env, XDG_STATE_HOME: dir, XDG_CONFIG_HOME: dir },
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  const png = new String(readFileSync(join(dir, "shot.png")).toString("base64"));
+  png.out = out.toString();
+  return png;
+}
+
+// Compares the canvas with a PNG pixel for pixel, in the page; the pixels that differ, within
+// and outside the rectangle `except`.
+function compareCanvas(page, png, except) {
+  png = String(png);
+  return page.evaluate(async ({ png, except }) => {
+    const img = new Image();
+    img.src = "data:image/png;base64," + png;
+    await img.decode();
+    const c = document.createElement("canvas");
+    c.width = img.width;
+    c.height = img.height;
+    const cx = c.getContext("2d");
+    cx.drawImage(img, 0, 0);
+    const want = cx.getImageData(0, 0, c.width, c.height).data;
+    const cv = Module.canvas;
+    const got = cv.getContext("2d").getImageData(0, 0, cv.width, cv.height).data;
+    const out = { size: [img.width, img.height], canvas: [cv.width, cv.height], inside: 0,
+                  outside: 0, first: null };
+    if (img.width !== cv.width || img.height !== cv.height) return out;
+    for (let y = 0; y < cv.height; y++) {
+      for (let x = 0; x < cv.width; x++) {
+        const i = (y * cv.width + x) * 4;
+        if (want[i] === got[i] && want[i + 1] === got[i + 1] && want[i + 2] === got[i + 2]) continue;
+        const [ex, ey, ew, eh] = except;
+        if (x >= ex && x < ex + ew && y >= ey && y < ey + eh) {
+          out.inside++;
+        } else {
+          out.outside++;
+          out.first = out.first || [x, y, [...got.slice(i, i + 3)], [...want.slice(i, i + 3)]];
+        }
+      }
+    }
+    return out;
+  }, { png, except });
+}
+
+test("the Calculator opened from the Desk menu shows 1/3= as the headless front end does", async () => {
+  const page = await openPage();
+  await choose(page, "Desk", "Calculator");
+  await tool(page, "calc");
+  await page.keyboard.type("1/3=");
+  await settle(page);
+  const l = await layout(page);
+  // The menu bar's right end names printer 0, which is the panel here and a file there; the
+  // rest of the menu bar, the desktop and the window are the same pixels.
+  const file = l.menus[1].rect;
+  const status = [file[0] + file[2], 0, 640 - (file[0] + file[2]), file[3]];
+  const r = await compareCanvas(page, headlessSnapshot("menu Calculator\ntype 1/3=\n"), status);
+  assert.deepEqual(r.size, r.canvas, "the canvas is the screen's size");
+  assert.equal(r.outside, 0, "pixels that differ (x, y, canvas, headless): " + JSON.stringify(r.first));
+  // The same state once more with another sum, so that the comparison can fail: 1/4= differs.
+  const other = await compareCanvas(page, headlessSnapshot("menu Calculator\ntype 1/4=\n"), status);
+  assert.ok(other.outside > 0, "another display shows other pixels");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// What the spooler sends for a text: each tab as blanks to the next column of eight.
+function expandTabs(text) {
+  return text.split("\n").map((line) => {
+    let out = "";
+    for (const ch of line) out += ch === "\t" ? " ".repeat(8 - (out.length % 8)) : ch;
+    return out;
+  }).join("\n");
+}
+
+test("a sample file queued with File > Print File... shows on printer 0's panel, tabs expanded", async () => {
+  const page = await openPage();
+  await choose(page, "File", "Print File...");
+  await page.waitForFunction(() => Module.desktrio.layout.dialog.some((o) => o.text.trim() === "TABS.TXT"));
+  const line = (await layout(page)).dialog.find((o) => o.text.trim() === "TABS.TXT");
+  await click(page, ...centre(line.rect));
+  await settle(page);
+  await page.keyboard.press("Enter");
+  const tabs = readFileSync(join(samples, "TABS.TXT"), "latin1").replace(/\r\n/g, "\n");
+  const want = expandTabs(tabs);
+  assert.notEqual(want, tabs, "the sample has tabs");
+  await page.waitForFunction((w) => document.querySelector("#paper .page")?.textContent === w,
+                             want, { timeout: 30000 });
+  // "Download" hands over the bytes printer 0 took, carriage returns and all.
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
+  const saved = readFileSync(await download.path(), "latin1");
+  assert.equal(saved.replace(/\r\n/g, "\n").split("\f")[0], want);
+  assert.ok(saved.includes("\r\n"), "the bytes as printed: " + JSON.stringify(saved));
+  await page.close();
+});
+
+test("a file put on C: through the page's button prints from the spooler's Add Name...", async () => {
+  const page = await openPage();
+  const mine = "Our own note\r\nA\tB\r\n";
+  await page.setInputFiles("#file-input", { name: "my note.txt", mimeType: "text/plain",
+                                            buffer: Buffer.from(mine, "latin1") });
+  await page.waitForFunction(() => document.getElementById("drive-files").textContent.includes("my_note.txt"));
+  await choose(page, "Desk", "Print Spooler");
+  const spooler = await tool(page, "spooler");
+  // "Add Name..." (object 14) opens the file picker, where the new file is listed.
+  const addName = 14;
+  await click(page, ...spooler.objects[addName]);
+  await page.waitForFunction(() => Module.desktrio.layout.dialog.some((o) => o.text.trim() === "my_note.txt"));
+  const line = (await layout(page)).dialog.find((o) => o.text.trim() === "my_note.txt");
+  await click(page, ...centre(line.rect));
+  await settle(page);
+  await page.keyboard.press("Enter");
+  const want = expandTabs(mine.replace(/\r\n/g, "\n"));
+  await page.waitForFunction((w) => document.querySelector("#paper .page")?.textContent === w,
+                             want, { timeout: 30000 });
+  await page.close();
+});
+
+test("the bell sounds a tone when the clock refuses an hour", async () => {
+  const page = await openPage();
+  await choose(page, "Desk", "Clock");
+  const clock = await tool(page, "clock");
+  const hour = 5;  // the hour field
+  await click(page, ...clock.objects[hour]);
+  await settle(page);
+  const before = await page.evaluate(() => [Module.desktrio.bells, Module.desktrio.tones]);
+  await page.keyboard.type("99");
+  await settle(page);
+  const after = await page.evaluate(() => [Module.desktrio.bells, Module.desktrio.tones]);
+  assert.deepEqual([after[0] - before[0], after[1] - before[1]], [1, 1], "one bell, one tone");
+  assert.equal((await layout(page)).bells, after[0], "the environment counted the same bells");
+  await page.close();
+});
+
+test("a window dragged by its title moves there", async () => {
+  const page = await openPage();
+  await choose(page, "Desk", "Calculator");
+  const calc = await tool(page, "calc");
+  const [tx, ty] = calc.window.titlePoint;
+  const from = await pagePoint(page, tx, ty);
+  const to = await pagePoint(page, tx - 120, ty + 40);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: 12 });
+  await page.mouse.up();
+  await settle(page);
+  const moved = (await layout(page)).windows.find((w) => w.handle === calc.handle);
+  // The same drag in the headless front end: the window lands where it does here (a window's
+  // left edge keeps to whole bytes of the screen) and the screen shows the same pixels.
+  const png = headlessSnapshot("menu Calculator\ndrag " + tx + " " + ty + " " + (tx - 120) + " " +
+                               (ty + 40) + "\nshow windows\n");
+  const there = png.out.match(/^window \d+ ".*" (-?\d+) (-?\d+) (\d+) (\d+)$/m);
+  assert.ok(there, png.out);
+  assert.deepEqual(moved.outer, there.slice(1).map(Number));
+  assert.notDeepEqual(moved.outer.slice(0, 2), calc.window.outer.slice(0, 2), "it moved");
+  assert.equal(moved.outer[1], calc.window.outer[1] + 40);
+  const l = await layout(page);
+  const file = l.menus[1].rect;
+  const status = [file[0] + file[2], 0, 640 - (file[0] + file[2]), file[3]];
+  const r = await compareCanvas(page, png, status);
+  assert.equal(r.outside, 0, "pixels that differ: " + JSON.stringify(r.first));
+  await page.close();
+});
+
