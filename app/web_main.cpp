@@ -65,8 +65,9 @@ std::string json_rect(const env_rect& r) {
 }
 
 // Where things are on the screen, for the page's tests: the menus and their entries, the
-// windows with a point of each title bar, the centre of every object of each tool's tree, the
-// objects of the alert or file picker on the screen, and the bells rung.
+// windows with a point of each title bar, the centre of every object of each tool's tree,
+// what the clock shows, the objects of the alert or file picker on the screen, and the bells
+// rung.
 std::string layout(env_core& core, const app_tool_view& tools) {
   std::string out = "{\"menus\":[";
   bool first = true;
@@ -102,7 +103,11 @@ std::string layout(env_core& core, const app_tool_view& tools) {
     }
     out += "]}";
   }
-  out += "},\"dialog\":[";
+  headless_clock_view c = tools.clock();
+  out += "},\"clock\":{\"hour\":" + json_text(c.hour) + ",\"minute\":" + json_text(c.minute) +
+         ",\"ampm\":" + json_text(c.ampm) + ",\"month\":" + json_text(c.month) +
+         ",\"day\":" + json_text(c.day) + ",\"year\":" + json_text(c.year) + "}";
+  out += ",\"dialog\":[";
   first = true;
   for (const env_dialog_object& o : core.dialog_objects()) {
     out += (first ? "" : ",") + std::string("{\"index\":") + std::to_string(o.index) +

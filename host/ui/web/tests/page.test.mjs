@@ -55,9 +55,14 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-// A fresh page with desktrio started and its desk menu filled in.
-async function openPage() {
+// A fresh page with desktrio started and its desk menu filled in; in a time zone of its own
+// when one is given.
+async function openPage(timezone) {
   const page = await context.newPage();
+  if (timezone) {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Emulation.setTimezoneOverride", { timezoneId: timezone });
+  }
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
   await page.goto(origin);
@@ -288,3 +293,39 @@ test("a window dragged by its title moves there", async () => {
   await page.close();
 });
 
+
+test("the clock shows the browser's local time, and setting it keeps an offset", async () => {
+  // A zone far from this machine's, so that the browser's local time is what shows.
+  const page = await openPage("Pacific/Kiritimati");
+  await choose(page, "Desk", "Clock");
+  const clock = await tool(page, "clock");
+  const local = () => page.evaluate(() => {
+    const d = new Date();
+    return { hour: ((d.getHours() + 11) % 12) + 1, minute: d.getMinutes(),
+             pm: d.getHours() >= 12, day: d.getDate() };
+  });
+  const shown = async () => {
+    const c = (await layout(page)).clock;
+    return { hour: Number(c.hour), minute: Number(c.minute), pm: c.ampm.trim() === "pm",
+             day: Number(c.day) };
+  };
+  const before = await local();
+  const seen = await shown();
+  const after = await local();
+  assert.ok([before, after].some((t) => JSON.stringify(t) === JSON.stringify(seen)),
+            "shown " + JSON.stringify(seen) + ", the browser's " + JSON.stringify(before));
+  // Another hour typed into the hour field: the clock keeps it, the minutes go on with the
+  // browser's.
+  const hour = (seen.hour % 12) + 1;
+  await click(page, ...clock.objects[5]);
+  await settle(page);
+  await page.keyboard.type(String(hour).padStart(2, "0"));
+  await settle(page);
+  await page.waitForTimeout(1500);
+  const set = await shown();
+  const now = await local();
+  assert.equal(set.hour, hour);
+  assert.ok(Math.abs(set.minute - now.minute) <= 1 || Math.abs(set.minute - now.minute) === 59,
+            "the minutes " + set.minute + " against the browser's " + now.minute);
+  await page.close();
+});
