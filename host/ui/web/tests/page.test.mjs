@@ -204,14 +204,19 @@ function expandTabs(text) {
   }).join("\n");
 }
 
-test("a sample file queued with File > Print File... shows on printer 0's panel, tabs expanded", async () => {
-  const page = await openPage();
+// File > "Print File...", the file's line clicked in the picker, and Return.
+async function printFile(page, name) {
   await choose(page, "File", "Print File...");
-  await page.waitForFunction(() => Module.desktrio.layout.dialog.some((o) => o.text.trim() === "TABS.TXT"));
-  const line = (await layout(page)).dialog.find((o) => o.text.trim() === "TABS.TXT");
+  await page.waitForFunction((n) => Module.desktrio.layout.dialog.some((o) => o.text.trim() === n), name);
+  const line = (await layout(page)).dialog.find((o) => o.text.trim() === name);
   await click(page, ...centre(line.rect));
   await settle(page);
   await page.keyboard.press("Enter");
+}
+
+test("a sample file queued with File > Print File... shows on printer 0's panel, tabs expanded", async () => {
+  const page = await openPage();
+  await printFile(page, "TABS.TXT");
   const tabs = readFileSync(join(samples, "TABS.TXT"), "latin1").replace(/\r\n/g, "\n");
   const want = expandTabs(tabs);
   assert.notEqual(want, tabs, "the sample has tabs");
@@ -222,15 +227,41 @@ test("a sample file queued with File > Print File... shows on printer 0's panel,
   const saved = readFileSync(await download.path(), "latin1");
   assert.equal(saved.replace(/\r\n/g, "\n").split("\f")[0], want);
   assert.ok(saved.includes("\r\n"), "the bytes as printed: " + JSON.stringify(saved));
+  // "Print" hands the browser's print dialog a document of the text, a page at a time.
+  await page.click("#print");
+  const sheets = await page.evaluate(() =>
+    Array.from(document.querySelector("iframe").contentDocument.querySelectorAll("pre"),
+               (p) => p.textContent));
+  assert.equal(sheets[0], want);
   await page.close();
 });
 
-test("a file put on C: through the page's button prints from the spooler's Add Name...", async () => {
+test("a form feed starts the panel's next sheet", async () => {
+  const page = await openPage();
+  await printFile(page, "LETTER.TXT");
+  const letter = readFileSync(join(samples, "LETTER.TXT"), "latin1").replace(/\r\n/g, "\n");
+  const want = letter.split("\f");
+  assert.equal(want.length, 2, "the sample has two pages");
+  await page.waitForFunction((w) => {
+    const sheets = Array.from(document.querySelectorAll("#paper .page"), (p) => p.textContent);
+    return JSON.stringify(sheets) === JSON.stringify(w);
+  }, want, { timeout: 30000 });
+  await page.close();
+});
+
+test("files put on C: by the page's button or a drop print from the spooler's Add Name...", async () => {
   const page = await openPage();
   const mine = "Our own note\r\nA\tB\r\n";
   await page.setInputFiles("#file-input", { name: "my note.txt", mimeType: "text/plain",
                                             buffer: Buffer.from(mine, "latin1") });
   await page.waitForFunction(() => document.getElementById("drive-files").textContent.includes("my_note.txt"));
+  // A file dropped on the page lands there too.
+  await page.evaluate(() => {
+    const dt = new DataTransfer();
+    dt.items.add(new File(["dropped\r\n"], "DROP.TXT", { type: "text/plain" }));
+    document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: dt, bubbles: true }));
+  });
+  await page.waitForFunction(() => document.getElementById("drive-files").textContent.includes("DROP.TXT"));
   await choose(page, "Desk", "Print Spooler");
   const spooler = await tool(page, "spooler");
   // "Add Name..." (object 14) opens the file picker, where the new file is listed.
