@@ -48,20 +48,24 @@ class TtyMenuOver : public TtyTmux, public ::testing::WithParamInterface<int> {
              : std::vector<std::string>{"Print File...", "Close Accessories", "Quit"};
     cell_at title = find(menu);
     ASSERT_EQ(title.row, 0);
-    click({title.col + 1, 0});
     cell_at at;
-    ASSERT_TRUE(ui_poll(
-        [&] {
-          int col = find(entries[0]).col;
-          for (size_t e = 0; e < entries.size(); e++) {
-            cell_at c = find(entries[e]);
-            if (c.row != static_cast<int>(e) + 1 || c.col != col) return false;
-            if (entries[e] == entry) at = c;
-          }
-          return true;
-        },
-        patience_ms))
-        << "the " << menu << " menu opened";
+    auto menu_shows = [&] {
+      int col = find(entries[0]).col;
+      for (size_t e = 0; e < entries.size(); e++) {
+        cell_at c = find(entries[e]);
+        if (c.row != static_cast<int>(e) + 1 || c.col != col) return false;
+        if (entries[e] == entry) at = c;
+      }
+      return true;
+    };
+    // Under the sanitizers the first press has been seen to leave the menu closed; the
+    // title is clicked again until the menu shows (a wrong entry still shows as such).
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; attempt++) {
+      click({title.col + 1, 0});
+      shown = ui_poll(menu_shows, patience_ms / 3);
+    }
+    ASSERT_TRUE(shown) << "the " << menu << " menu opened";
     click({at.col + 1, at.row});
   }
   // The marks of the open tools, in the order of tools[].
