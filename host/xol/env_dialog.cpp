@@ -5,8 +5,9 @@
 #include "host/xol/env_render.h"
 
 namespace {
-constexpr int margin = 4;  // frame and shadow around the root
-}
+constexpr int margin = 4;      // frame and shadow around the root
+constexpr int root_frame = 2;  // the root's frame, outside it; its shadow is twice as wide
+}  // namespace
 
 env_dialog::env_dialog(int w, int h) {
   xol_object root{-1,
@@ -15,7 +16,7 @@ env_dialog::env_dialog(int w, int h) {
                   obj_box,
                   flag_last,
                   state_shadowed,
-                  look_word(0, 2, 0x1100),
+                  look_word(0, root_frame, 0x1100),
                   0,
                   0,
                   static_cast<int16_t>(w),
@@ -77,6 +78,13 @@ void env_dialog::show(env_screen& screen, const env_rect& area) {
   draw(screen, 0);
 }
 
+env_rect env_dialog::area() const {
+  const xol_object& root = objects_[0];
+  const int shadow = 2 * root_frame;
+  return {root.x - root_frame, root.y - root_frame, root.w + 2 * root_frame + shadow,
+          root.h + 2 * root_frame + shadow};
+}
+
 void env_dialog::hide(env_screen& screen) {
   screen.restore(saved_rect_, saved_);
   saved_.clear();
@@ -103,7 +111,7 @@ std::vector<env_dialog_object> env_dialog::objects() {
 
 std::vector<env_overlay> env_core::overlays() const {
   std::vector<env_overlay> out;
-  if (dialog_ != nullptr) out.push_back({dialog_->shown_rect(), dialog_->origin()});
+  if (dialog_ != nullptr) out.push_back({dialog_->area(), dialog_->origin()});
   if (!menu_shown_.area.empty()) out.push_back(menu_shown_);
   return out;
 }

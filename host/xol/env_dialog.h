@@ -30,8 +30,8 @@ class env_dialog {
   // Centres the dialog on the area, saves what lies below and draws it.
   void show(env_screen& screen, const env_rect& area);
   void hide(env_screen& screen);
-  // While shown: what it covers (its frame and shadow included), and its top left corner.
-  env_rect shown_rect() const { return saved_rect_; }
+  // While shown: its box with the shadow, and its top left corner.
+  env_rect area() const;
   env_point origin() const { return {objects_[0].x, objects_[0].y}; }
   void draw(env_screen& screen, int obj);
   env_rect rect_of(int obj);
