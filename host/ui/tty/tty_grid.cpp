@@ -40,6 +40,8 @@ tty_grid::tty_grid(int screen_w, int screen_h)
     : cols_(std::max(1, screen_w / cell_w)),
       rows_(std::max(1, screen_h / cell_h)),
       cells_(static_cast<size_t>(cols_) * rows_),
+      drawn_(cells_.size()),
+      layer_of_(cells_.size(), -1),
       notes_(cells_.size()),
       shown_(cells_.size()) {}
 
@@ -47,7 +49,7 @@ std::vector<tty_layer> tty_layers_of(const env_core& core) {
   std::vector<tty_layer> out;
   // An open menu or a dialog lies over every window, and is read on its own grid: its
   // entries and lines do not lie on the grid of the window below.
-  for (const env_overlay& o : core.overlays()) out.push_back({o.area, o.origin});
+  for (const env_overlay& o : core.overlays()) out.push_back({o.area, o.origin, {-1, -1}, true});
   for (const env_window_frame& win : core.window_frames()) {
     env_point close = core.close_box_point(win.handle);
     if (close == env_point{0, 0}) close = {-1, -1};  // none
@@ -62,17 +64,26 @@ bool tty_grid::set_layers(std::vector<tty_layer> layers) {
   return true;
 }
 
+// A menu or dialog takes every cell it reaches, its frame's included. A window takes the cells
+// whose middle it holds, and those it only reaches (its frame's) where no other holds them: a
+// window's edge gives way to the title bar of the window below it.
 env_point tty_grid::cell_box(int col, int row, const tty_layer** layer) const {
   int x = col * cell_w, y = row * cell_h;
+  auto box_on = [&](const tty_layer& l) {
+    return env_point{x + grid_offset(l.origin.x, cell_w), y + grid_offset(l.origin.y, cell_h)};
+  };
+  const tty_layer* edge = nullptr;
   for (const tty_layer& l : layers_) {
-    env_point box{x + grid_offset(l.origin.x, cell_w), y + grid_offset(l.origin.y, cell_h)};
-    if (env_meets({box.x, box.y, cell_w, cell_h}, l.area)) {
+    env_point box = box_on(l);
+    const bool meets = env_meets({box.x, box.y, cell_w, cell_h}, l.area);
+    if (meets && (l.paper || l.area.contains(box.x + cell_w / 2, box.y + cell_h / 2))) {
       *layer = &l;
       return box;
     }
+    if (meets && edge == nullptr) edge = &l;
   }
-  *layer = nullptr;
-  return {x, y};
+  *layer = edge;
+  return edge != nullptr ? box_on(*edge) : env_point{x, y};
 }
 
 env_point tty_grid::cell_centre(int col, int row) const {
@@ -106,18 +117,27 @@ void tty_grid::glyph_drawn(int x, int y, uint8_t ch) {
 // colour and the rest of its rows in another (but for a column's worth: a frame beside it).
 // The font's blank rows above and below may hold anything: text often sits in a box lower
 // than itself.
-bool tty_grid::verify(const env_screen& screen, const note& n, bool dimmed,
+bool tty_grid::verify(const env_screen& screen, const note& n, bool dimmed, size_t above,
                       shown_glyph& out) const {
   const uint8_t* rows = env_glyph(n.ch);
   int fg = -1;
   int counts[256] = {};
-  int blanks = 0;
+  int blanks = 0, strokes = 0, strokes_seen = 0;
+  auto covered = [&](int x, int y) {
+    for (size_t l = 0; l < above; l++)
+      if (layers_[l].area.contains(x, y)) return true;
+    return false;
+  };
   for (int r = 0; r < env_font_h; r++) {
     int sy = n.y + r;
     if (rows[r] == 0 || sy < 0 || sy >= screen.height()) continue;
     for (int c = 0; c < env_font_w; c++) {
       int sx = n.x + c;
       if (sx < 0 || sx >= screen.width()) continue;
+      const bool stroke = (rows[r] >> (7 - c)) & 1;
+      strokes += stroke ? 1 : 0;
+      if (covered(sx, sy)) continue;
+      strokes_seen += stroke ? 1 : 0;
       uint8_t px = screen.pixel(sx, sy);
       if (dimmed && ((sx + sy) & 1) == 0) {
         if (px != screen.white()) return false;
@@ -132,7 +152,7 @@ bool tty_grid::verify(const env_screen& screen, const note& n, bool dimmed,
       }
     }
   }
-  if (fg < 0) return false;
+  if (fg < 0 || strokes_seen * 4 < strokes) return false;
   int bg = 0;
   for (int i = 1; i < 256; i++)
     if (counts[i] > counts[bg]) bg = i;
@@ -153,10 +173,32 @@ void tty_grid::update(const env_screen& screen, const env_rect& changed) {
     for (int col = gc0; col < gc1; col++) {
       size_t i = static_cast<size_t>(row) * cols_ + col;
       shown_[i] = {};
-      const notes& ns = notes_[i];
-      for (int k = 0; k < ns.count; k++) {
-        if (verify(screen, ns.n[k], false, shown_[i]) || verify(screen, ns.n[k], true, shown_[i]))
-          break;
+      const tty_layer* layer = nullptr;
+      const env_point box = cell_box(col, row, &layer);
+      layer_of_[i] = layer == nullptr ? -1 : static_cast<int>(layer - layers_.data());
+      // The notes of the cells around that lie nearest this one on its layer's grid, of
+      // characters drawn on that layer (the menu bar's are not a window's below it).
+      const int ox = box.x - col * cell_w, oy = box.y - row * cell_h;
+      const size_t layer_index = layer == nullptr ? layers_.size() : layer - layers_.data();
+      auto layer_of_note = [&](const note& n) {
+        for (size_t l = 0; l < layers_.size(); l++)
+          if (layers_[l].area.contains(n.x + env_font_w / 2, n.y + env_font_h / 2)) return l;
+        return layers_.size();
+      };
+      bool found = false;
+      for (int dr : {0, -1, 1}) {
+        for (int dc : {0, -1, 1}) {
+          int nc = col + dc, nr = row + dr;
+          if (found || nc < 0 || nr < 0 || nc >= cols_ || nr >= rows_) continue;
+          const notes& ns = notes_[static_cast<size_t>(nr) * cols_ + nc];
+          for (int k = 0; k < ns.count && !found; k++) {
+            const note& n = ns.n[k];
+            if (cell_of(n.x - ox, cell_w) != col || cell_of(n.y - oy, cell_h) != row) continue;
+            if (layer_of_note(n) != layer_index) continue;
+            found = verify(screen, n, false, layer_index, shown_[i]) ||
+                    verify(screen, n, true, layer_index, shown_[i]);
+          }
+        }
       }
     }
   }
@@ -165,7 +207,41 @@ void tty_grid::update(const env_screen& screen, const env_rect& changed) {
     for (int col = gc0; col < gc1; col++) {
       size_t i = static_cast<size_t>(row) * cols_ + col;
       const shown_glyph& g = shown_[i];
-      cells_[i] = g.valid ? tty_cell{g.ch, g.fg, g.bg, g.dim} : classify(screen, col, row);
+      drawn_[i] = g.valid ? tty_cell{g.ch, g.fg, g.bg, g.dim} : classify(screen, col, row);
+    }
+    settle_row(row);
+  }
+}
+
+void tty_grid::settle_row(int row) {
+  const size_t first = static_cast<size_t>(row) * cols_;
+  for (int col = 0; col < cols_; col++) cells_[first + col] = drawn_[first + col];
+  constexpr uint16_t down = tty_arm_up | tty_arm_down;
+  for (int col = 0; col < cols_; col++) {
+    const size_t t = first + col;
+    if (!shown_[t].valid) continue;
+    const tty_cell& text = drawn_[t];
+    for (int dir : {-1, 1}) {
+      for (int k = col + dir; k >= 0 && k < cols_; k += dir) {
+        const size_t i = first + k;
+        if (shown_[i].valid || layer_of_[i] != layer_of_[t]) break;
+        const tty_cell& d = drawn_[i];
+        const uint16_t kind = d.code & tty_kind_mask;
+        if (kind == tty_line && (d.code & down) != 0) {
+          // A corner whose line runs on towards the text is the side of the text's frame;
+          // another one belongs to something else.
+          const uint16_t towards = dir < 0 ? tty_arm_right : tty_arm_left;
+          if (d.code & towards) {
+            cells_[i] = {static_cast<uint16_t>(tty_line | (d.code & down)), d.fg, d.bg};
+          }
+          break;
+        }
+        if (kind == tty_line || kind == tty_half) {
+          cells_[i] = {' ', text.fg, text.bg};
+        } else if (d.code != ' ' || d.bg != text.bg) {
+          break;
+        }
+      }
     }
   }
 }
@@ -192,9 +268,11 @@ struct line_arms {
 };
 
 constexpr int max_thick = 3;
-constexpr int arm_len = 3;  // pixels of the line inside the cell at its edge
+constexpr int max_thick_paper = 6;  // a dialog's frame with its shadow below
+constexpr int arm_len = 3;          // pixels of the line inside the cell at its edge
 
-line_arms find_arms(const env_screen& screen, env_point at, const cell_pixels& c, int colour) {
+line_arms find_arms(const env_screen& screen, env_point at, const cell_pixels& c, int colour,
+                    int thickest) {
   auto is = [&](int x, int y) {  // cell coordinates; outside the cell, the screen's pixels
     if (x >= 0 && x < w && y >= 0 && y < h) return c.known[y][x] && c.px[y][x] == colour;
     int sx = at.x + x, sy = at.y + y;
@@ -228,11 +306,11 @@ line_arms find_arms(const env_screen& screen, env_point at, const cell_pixels& c
     out.col1 = x;
     cols++;
   }
-  if (rows > max_thick || out.row1 - out.row0 >= max_thick) {
+  if (rows > thickest || out.row1 - out.row0 >= thickest) {
     out.arms &= static_cast<uint16_t>(~(tty_arm_left | tty_arm_right));
     out.row0 = out.row1 = -1;
   }
-  if (cols > max_thick || out.col1 - out.col0 >= max_thick) {
+  if (cols > thickest || out.col1 - out.col0 >= thickest) {
     out.arms &= static_cast<uint16_t>(~(tty_arm_up | tty_arm_down));
     out.col0 = out.col1 = -1;
   }
@@ -310,6 +388,11 @@ tty_cell tty_grid::classify(const env_screen& screen, int col, int row) const {
   }
   cell_pixels c;
   read_cell(screen, at, c);
+  if (layer != nullptr && layer->paper) {
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++)
+        if (c.known[y][x] && !layer->area.contains(at.x + x, at.y + y)) c.px[y][x] = screen.white();
+  }
   for (int dr = -1; dr <= 1; dr++) {
     for (int dc = -1; dc <= 1; dc++) {
       int nc = col + dc, nr = row + dr;
@@ -349,10 +432,12 @@ tty_cell tty_grid::classify(const env_screen& screen, int col, int row) const {
       second = i;
   for (int colour : {fg, second}) {
     if (colour < 0) continue;
-    line_arms a = find_arms(screen, at, c, colour);
+    // On a menu's or a dialog's paper a frame is a frame (its buttons are white on white).
+    const bool paper = layer != nullptr && layer->paper;
+    line_arms a = find_arms(screen, at, c, colour, paper ? max_thick_paper : max_thick);
     if (a.arms == 0) continue;
     int fill = 0;
-    if (object_edge(screen, at, c, a, colour, &fill)) {
+    if (!paper && object_edge(screen, at, c, a, colour, &fill)) {
       return {' ', static_cast<uint8_t>(colour), static_cast<uint8_t>(fill)};
     }
     uint16_t arms = a.arms;

@@ -13,6 +13,9 @@
 // objects land whole in terminal cells. An open menu and a dialog are layers of their own
 // over the windows: a cell they cover is read, and clicked, on their grid.
 //
+// A character belongs to the cell nearest it on the grid of the layer the cell is read on, so
+// a title or a line of text lands in the row of its window or dialog that holds it best.
+//
 // Everything else is drawn from the cell's pixels, leaving out those of the characters
 // beside it: one colour is a blank in that colour; a thin line of another colour is line
 // art, with the arms the line has into the cells around (corners, tees and crossings of
@@ -20,6 +23,9 @@
 // its own (a key's frame: the key's colour says enough); a fine pattern (the desktop, a title bar)
 // is a shade; two colours in halves are a half block; anything else is a blank in the cell's most
 // common colour. A window's close box, which the environment says where it is, is shown as one.
+// In a row of text, no frame runs through the text: a line along the row beside it (a
+// button's or a list's edge just above or below the characters) and a half block there show
+// as blanks in the text's colours, and a corner there as the frame's side.
 #pragma once
 
 #include <array>
@@ -44,6 +50,9 @@ struct tty_layer {
   env_rect area;
   env_point origin;
   env_point close_box{-1, -1};  // its centre, when the window has one
+  // A menu or a dialog: white paper, so that its frame's cells read as its own whatever lies
+  // beside it.
+  bool paper = false;
   bool operator==(const tty_layer&) const = default;
 };
 
@@ -105,11 +114,16 @@ class tty_grid {
   };
 
   // dimmed: every pixel with x + y even white, as the environment dims a disabled object.
-  bool verify(const env_screen& screen, const note& n, bool dimmed, shown_glyph& out) const;
+  // above: the layers over the character's, whose pixels are not its own (it may show in
+  // part, a title below another window's edge).
+  bool verify(const env_screen& screen, const note& n, bool dimmed, size_t above,
+              shown_glyph& out) const;
   // The top left pixel of the cell's box on the grid of the layer it belongs to, and that
   // layer (null for the desktop's).
   env_point cell_box(int col, int row, const tty_layer** layer) const;
   tty_cell classify(const env_screen& screen, int col, int row) const;
+  // The cells of a row as shown: beside text, what is drawn from the pixels gives way to it.
+  void settle_row(int row);
   const shown_glyph& glyph_at(int col, int row) const {
     return shown_[static_cast<size_t>(row) * cols_ + col];
   }
@@ -117,6 +131,8 @@ class tty_grid {
   int cols_, rows_;
   std::vector<tty_layer> layers_;
   std::vector<tty_cell> cells_;
+  std::vector<tty_cell> drawn_;  // as worked out from the pixels, before settle_row
+  std::vector<int> layer_of_;    // the cell's layer, -1 for the desktop's
   std::vector<notes> notes_;
   std::vector<shown_glyph> shown_;  // the character each cell shows, when it shows one
 };

@@ -90,6 +90,21 @@ TEST_F(GridTest, AFrameIsLineArtWithItsCorners) {
   EXPECT_EQ(grid.at(10, 5).fg, screen.black());
 }
 
+TEST_F(GridTest, NoFrameRunsThroughTheTextOfAButton) {
+  // A button 22 pixels high on a dialog's paper: its frame's top line lies in the row of its
+  // text, 4 pixels below the row's top and 3 above the characters.
+  env_rect paper{80, 80, 240, 96};
+  grid.set_layers({{paper, {paper.x, paper.y}, {-1, -1}, true}});
+  env_rect button{128, 132, 64, 22};
+  screen.frame(button, 2, screen.black(), all);
+  screen.text(152, 135, "OK", 2, screen.black(), screen.white(), all);
+  update();
+  EXPECT_EQ(row(8, 16, 24), "|  OK  |");
+  EXPECT_EQ(row(9, 16, 24), "+------+");
+  EXPECT_EQ(grid.at(18, 8).code, ' ');
+  EXPECT_EQ(grid.at(18, 8).bg, screen.white()) << "a blank on the button's paper";
+}
+
 TEST_F(GridTest, FinePatternsAreShades) {
   screen.fill_pattern({0, 0, 320, 400}, 4, screen.colour(3), screen.white(), all);  // half
   screen.fill_pattern({320, 0, 320, 400}, 3, screen.black(), screen.white(), all);  // a quarter

@@ -55,7 +55,8 @@ class TtyTmux : public ::testing::Test {
   void start(int cols, int rows, const std::string& env = "", bool desktop_shows = true,
              const std::string& session = "desk", const std::string& errors = "desktrio.log") {
     std::string cmd = env + " " + DESKTRIO_BINARY + " --ui tty --printer file:" + dir_ +
-                      "/printer.out" + (errors.empty() ? "" : " 2>" + dir_ + "/" + errors) +
+                      "/printer.out" + options_ +
+                      (errors.empty() ? "" : " 2>" + dir_ + "/" + errors) +
                       "; echo desktrio-ended=$?; sleep 600";
     ui_output r = tmux({"new-session", "-d", "-s", session, "-x", std::to_string(cols), "-y",
                         std::to_string(rows), "-c", dir_, "-e", "XDG_RUNTIME_DIR=" + dir_, "-e",
@@ -136,5 +137,6 @@ class TtyTmux : public ::testing::Test {
   }
 
   std::string dir_, socket_, last_;
+  std::string options_;          // more of desktrio's options, each after a blank
   std::string target_ = "desk";  // the session the test reads and types into
 };
