@@ -128,6 +128,7 @@ var Module = (function () {
     a.click();
     a.remove();
     setTimeout(() => URL.revokeObjectURL(url), 10000);
+    canvas.focus();
   });
   document.getElementById("print").addEventListener("click", () => {
     const frame = document.createElement("iframe");
@@ -146,6 +147,7 @@ var Module = (function () {
     frame.contentWindow.focus();
     frame.contentWindow.print();
     setTimeout(() => frame.remove(), 60000);
+    canvas.focus();
   });
 
   // Files for drive C:, dropped on the page or chosen with the button. A name keeps the
@@ -243,7 +245,7 @@ var Module = (function () {
     printErr: (text) => console.warn(text),
     onRuntimeInitialized() {
       started = true;
-      state.textContent = "";
+      state.textContent = "Click the desktop to use it; keys go to it while it has the focus.";
       listDrive();
       canvas.focus();
     },
