@@ -11,11 +11,17 @@ int16_t count_at_request = -1;
 
 }  // namespace
 
+uint32_t print_outcome_busy_traps = 0;
+
 void print_outcome_trap(cpu_regs& regs) {
   env_trap(regs);
-  if (xol_params.control == xol_counts[xol_op_event_multi] && xol_addr_in[0] == msg_buf &&
-      (xol_int_out[0] & xol_ev_message) != 0 && msg_buf[0] == msg_print_file)
-    count_at_request = spool_count;
+  if (xol_params.control == xol_counts[xol_op_event_multi]) {
+    const int16_t events = xol_int_out[0];
+    if (events == xol_ev_timer) return;  // the idle pass
+    if ((events & xol_ev_message) != 0 && xol_addr_in[0] == msg_buf && msg_buf[0] == msg_print_file)
+      count_at_request = spool_count;
+  }
+  print_outcome_busy_traps++;
 }
 
 bool print_outcome_queued() { return count_at_request >= 0 && spool_count > count_at_request; }

@@ -8,6 +8,8 @@
 // when the request was taken, whatever names the queue holds.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/abi/registers.h"
 
 // The window environment's trap (env_trap), watching the event waits that hand over message
@@ -16,3 +18,8 @@ void print_outcome_trap(cpu_regs& regs);
 
 // On the accessory's thread, as message 101 leaves: the request it answers was queued.
 bool print_outcome_queued();
+
+// The calls of the trap that were not the idle pass of printing (an event wait answered with
+// the timer alone): the queue changes only on those, or when a print step ends a copy or a
+// file.
+extern uint32_t print_outcome_busy_traps;

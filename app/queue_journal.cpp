@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -224,4 +225,61 @@ bool queue_journal::write(const std::vector<journal_entry>& entries, std::string
   }
   ::fsync(dir_fd_);  // the rename itself reaches the disk
   return true;
+}
+
+journal_writer::journal_writer(write_fn write)
+    : write_(std::move(write)), thread_([this] { run(); }) {}
+
+journal_writer::~journal_writer() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+void journal_writer::hand_over(std::vector<journal_entry> entries) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    waiting_ = std::move(entries);
+    handed_++;
+  }
+  wake_.notify_one();
+}
+
+void journal_writer::flush() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const uint64_t wanted = handed_;
+  done_.wait(lock, [&] { return attempted_ >= wanted; });
+}
+
+void journal_writer::run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  std::optional<std::vector<journal_entry>> failed;  // to be tried again
+  bool told_failure = false;
+  const auto wanted = [this] { return waiting_.has_value() || ending_; };
+  for (;;) {
+    if (failed) {
+      wake_.wait_for(lock, std::chrono::milliseconds(retry_ms), wanted);
+    } else {
+      wake_.wait(lock, wanted);
+    }
+    if (!waiting_ && !failed) return;  // the end, with everything written
+    // At the end a failed list is tried once more, not every second.
+    const bool last_try = ending_ && !waiting_;
+    std::vector<journal_entry> entries = waiting_ ? std::move(*waiting_) : std::move(*failed);
+    waiting_.reset();
+    failed.reset();
+    const uint64_t number = handed_;
+    lock.unlock();
+    std::string error;
+    const bool ok = write_(entries, &error);
+    if (!ok && !told_failure) std::fprintf(stderr, "desktrio: %s\n", error.c_str());
+    told_failure = !ok;
+    lock.lock();
+    if (!ok && !waiting_ && !last_try) failed = std::move(entries);
+    attempted_ = number;
+    done_.notify_all();
+  }
 }

@@ -12,8 +12,13 @@
 // while it runs, and the kernel lets go of it however desktrio ends.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct journal_entry {
@@ -60,4 +65,40 @@ class queue_journal {
   std::string path_;
   int dir_fd_ = -1;
   int lock_fd_ = -1;
+};
+
+// Writes the journal on a thread of its own, so that the loop that hands it the list never
+// waits for the disk (a write and its two flushes take milliseconds). The writer always writes
+// the latest list it was given: one handed over while a write is under way replaces any that
+// waited, and is written as soon as that write ends. A write that fails (a full disk) is said
+// once on standard error and tried again every second until one succeeds or a newer list
+// comes.
+class journal_writer {
+ public:
+  using write_fn = std::function<bool(const std::vector<journal_entry>&, std::string* error)>;
+  static constexpr int retry_ms = 1000;
+
+  explicit journal_writer(write_fn write);
+  // Writes what is still waiting, then ends the thread.
+  ~journal_writer();
+  journal_writer(const journal_writer&) = delete;
+  journal_writer& operator=(const journal_writer&) = delete;
+
+  // Takes the list to write next; it never waits for a write in progress.
+  void hand_over(std::vector<journal_entry> entries);
+  // Waits until the last list handed over has been written, or its write has failed once.
+  void flush();
+
+ private:
+  void run();
+
+  write_fn write_;
+  std::mutex mutex_;
+  std::condition_variable wake_;  // a list to write, or the end
+  std::condition_variable done_;  // a write has ended
+  std::optional<std::vector<journal_entry>> waiting_;
+  uint64_t handed_ = 0;     // lists handed over
+  uint64_t attempted_ = 0;  // the newest list whose write has ended, well or not
+  bool ending_ = false;
+  std::thread thread_;
 };

@@ -16,8 +16,6 @@ static_assert(spool_max == 12, "queue_look holds twelve entries");
 // While a file waits for printer 0's bytes to settle on a print server, which tells no one
 // when it has them, the watch looks again this often.
 constexpr int64_t settle_check_us = 100 * 1000;
-// A journal that could not be written (a full disk) is tried again this often.
-constexpr int64_t retry_write_us = 1000 * 1000;
 
 std::string slot_text(const char* slot) {
   return slot == nullptr ? std::string() : std::string(slot, strnlen(slot, spool_slot_bytes));
@@ -26,7 +24,12 @@ std::string slot_text(const char* slot) {
 }  // namespace
 
 app_queue_watch::app_queue_watch(env_core& core, printer_port& port, queue_journal& journal)
-    : core_(core), port_(port), journal_(journal) {}
+    : core_(core),
+      port_(port),
+      journal_(journal),
+      writer_([this](const std::vector<journal_entry>& entries, std::string* error) {
+        return journal_.write(entries, error);
+      }) {}
 
 app_queue_watch::queue_look app_queue_watch::look() {
   queue_look l;
@@ -58,6 +61,7 @@ void app_queue_watch::start() {
   port_.add_exit_hook([this](uint64_t settled) {
     settle(settled);
     check();
+    writer_.flush();
   });
 }
 
@@ -99,6 +103,7 @@ void app_queue_watch::forget() {
   posted_.clear();
   unsettled_.clear();
   write();
+  writer_.flush();
 }
 
 // An entry 0 that is no longer first has finished (or was deleted while printing), and a
@@ -133,19 +138,21 @@ void app_queue_watch::settle(uint64_t settled) {
   }
 }
 
-// Runs every few passes of the spinning loop, so the usual turn, with nothing changed,
-// compares a few words and writes nothing.
+// Runs every few passes of the spinning loop (every pass in a script), so the usual turn,
+// with nothing changed, compares a few words and hands nothing over.
 void app_queue_watch::check() {
   if (forgotten_) return;
-  post_restored();
-  queue_look now = look();
-  if (!(now == last_)) {
-    note_changes(now);
-    changed_ = true;
+  if (!to_post_.empty()) post_restored();
+  if (!same_queue()) {
+    last_traps_ = print_outcome_busy_traps;
+    queue_look now = look();
+    if (!(now == last_)) {
+      note_changes(now);
+      changed_ = true;
+    }
   }
   if (!unsettled_.empty()) settle(port_.settled());
   if (!changed_) return;
-  if (told_failure_ && core_.clock().now_us() < retry_at_us_) return;
   std::vector<journal_entry> entries = listed();
   if (written_once_ && entries == written_) {
     changed_ = false;
@@ -174,14 +181,7 @@ int64_t app_queue_watch::next_check_us() const {
 
 void app_queue_watch::write() {
   std::vector<journal_entry> entries = listed();
-  std::string error;
-  if (!journal_.write(entries, &error)) {
-    if (!told_failure_) std::fprintf(stderr, "desktrio: %s\n", error.c_str());
-    told_failure_ = true;
-    retry_at_us_ = core_.clock().now_us() + retry_write_us;
-    return;
-  }
-  told_failure_ = false;
+  writer_.hand_over(entries);
   written_ = std::move(entries);
   written_once_ = true;
   changed_ = false;

@@ -10,14 +10,17 @@
 // - the queue itself, the file in print first, with the copies still to print counting the
 //   one in print;
 // - files of an earlier journal that are being queued again and have not reached the queue.
-// It is written on the loop's turn after any of this changes (at most a few dozen passes of
-// the spinning loop later, and at every event), and at exit once printer 0 has made its last
-// delivery, so that a desktrio that ends with everything printed leaves an empty journal.
+// The loop's turn after any of this changes (at most a few dozen passes of the spinning loop
+// later, and at every event) hands the list to the journal's writer thread, which has it on
+// disk a write later (milliseconds; the loop never waits for it). At exit, once printer 0 has
+// made its last delivery, the list is handed over once more and desktrio waits for its write,
+// so that a desktrio that ends with everything printed leaves an empty journal.
 //
 // At the next start, when the journal lists files, an alert asks whether to print them now;
 // "Yes" queues them again by message 100 (from the beginning of each file, as many as the
 // queue has room for at a time), "No" forgets them. A quit the user confirmed forgets the
-// queue: forget() empties the journal and keeps it empty until desktrio ends.
+// queue: forget() empties the journal, waits for that write, and keeps it empty until
+// desktrio ends.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +28,11 @@
 #include <string>
 #include <vector>
 
+#include "app/print_outcome.h"
 #include "app/queue_journal.h"
 #include "host/printer/printer_port.h"
 #include "host/xol/env_core.h"
+#include "spooler/spooler.h"
 
 class app_queue_watch {
  public:
@@ -40,7 +45,10 @@ class app_queue_watch {
   // The user quit: the journal is emptied and stays so.
   void forget();
 
-  // The loop's turn: writes the journal when what it lists has changed.
+  // The loop's turn: hands the journal over to be written when what it lists has changed. On
+  // most turns it compares three words: the queue changes only on a trap call other than the
+  // idle pass, or when a print step ends a copy (the first entry's copies) or a file (the
+  // queue's length).
   void check();
   // When check() next has work: at once while files wait to be queued again and the queue
   // has room, now and then while a file waits for printer 0's bytes to settle; else never.
@@ -69,6 +77,12 @@ class app_queue_watch {
   void write();
   void ask_about(std::vector<journal_entry> left);
 
+  // The loop's turn found the queue as it was.
+  bool same_queue() const {
+    return print_outcome_busy_traps == last_traps_ && spool_count == last_.count &&
+           (spool_count == 0 || spool_queue.copies[0] == last_.copies[0]);
+  }
+
   env_core& core_;
   printer_port& port_;
   queue_journal& journal_;
@@ -79,11 +93,11 @@ class app_queue_watch {
   std::deque<journal_entry> to_post_;  // files of an earlier journal not yet sent again
   std::deque<journal_entry> posted_;   // sent, not yet answered
   std::vector<journal_entry> written_;
+  uint32_t last_traps_ = 0;  // print_outcome_busy_traps when the queue was looked at
   bool written_once_ = false;
-  bool changed_ = false;  // since the last write; a failed write stays to be done
+  bool changed_ = false;  // since the last hand-over
   bool forgotten_ = false;
-  bool told_failure_ = false;
-  int64_t retry_at_us_ = 0;
+  journal_writer writer_;  // last: it ends, its last write done, before the rest goes
 };
 
 // Whether a run uses the journal, and where: a person's desktrio always, in the state

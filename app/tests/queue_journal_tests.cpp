@@ -1,13 +1,17 @@
 // The queue journal's file: its lines both ways, a whole journal written and read back, the
-// lock that keeps it to one desktrio, and files that are not journals.
+// lock that keeps it to one desktrio, files that are not journals, and the writer thread that
+// keeps the disk's waits off the loop.
 #include "app/queue_journal.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -143,6 +147,97 @@ TEST_F(QueueJournal, AFileThatIsNotAJournalIsRefusedWithItsReason) {
   EXPECT_FALSE(j.read(&got, &error));
   EXPECT_EQ(error,
             j.path() + ": line " + std::to_string(journal_max_entries + 2) + " is not an entry");
+}
+
+// A write function the test holds up: each call is recorded, the first waits until the test
+// lets it go, and the calls listed in fail_ fail.
+class HeldWrites {
+ public:
+  journal_writer::write_fn fn() {
+    return [this](const std::vector<journal_entry>& entries, std::string* error) {
+      std::unique_lock<std::mutex> lock(m_);
+      calls_.push_back(entries);
+      changed_.notify_all();
+      if (calls_.size() == 1) changed_.wait(lock, [this] { return released_; });
+      if (fail_.count(calls_.size()) != 0) {
+        *error = "the disk is full";
+        return false;
+      }
+      return true;
+    };
+  }
+  void wait_calls(size_t n) {
+    std::unique_lock<std::mutex> lock(m_);
+    changed_.wait(lock, [&] { return calls_.size() >= n; });
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(m_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  std::vector<std::vector<journal_entry>> calls() {
+    std::lock_guard<std::mutex> lock(m_);
+    return calls_;
+  }
+  std::set<size_t> fail_;
+
+ private:
+  std::mutex m_;
+  std::condition_variable changed_;
+  std::vector<std::vector<journal_entry>> calls_;
+  bool released_ = false;
+};
+
+// The loop hands lists over while a write is held up on the disk: it is never kept waiting
+// (were it, the held write, which only the test lets go, would never end), and of the lists
+// that came meanwhile only the last is written.
+TEST(JournalWriter, AHandOverNeverWaitsForTheDiskAndTheLastListWins) {
+  const std::vector<journal_entry> a{{"C:\\A.TXT", 1, false}}, b{{"C:\\B.TXT", 2, false}},
+      c{{"C:\\C.TXT", 3, true}};
+  HeldWrites held;
+  {
+    journal_writer writer(held.fn());
+    writer.hand_over(a);
+    held.wait_calls(1);  // a's write has begun and is held
+    writer.hand_over(b);
+    writer.hand_over(c);
+    EXPECT_EQ(held.calls().size(), 1u) << "nothing more written while the first write is held";
+    held.release();
+    writer.flush();
+    EXPECT_EQ(held.calls(), (std::vector<std::vector<journal_entry>>{a, c}));
+    writer.hand_over({});
+  }
+  EXPECT_EQ(held.calls().size(), 3u) << "what waited is written before the writer ends";
+  EXPECT_TRUE(held.calls().back().empty());
+}
+
+// A write that fails is tried again by itself; flush() waits for one try only.
+TEST(JournalWriter, AFailedWriteIsTriedAgain) {
+  const std::vector<journal_entry> a{{"C:\\A.TXT", 1, false}};
+  HeldWrites held;
+  held.fail_ = {1};
+  held.release();
+  journal_writer writer(held.fn());
+  writer.hand_over(a);
+  writer.flush();
+  EXPECT_GE(held.calls().size(), 1u);
+  held.wait_calls(2);
+  EXPECT_EQ(held.calls()[1], a);
+}
+
+// Through the real journal: what flush() returns after is on disk, and is the last list.
+TEST_F(QueueJournal, TheWriterLeavesTheLastListOnDisk) {
+  queue_journal j;
+  std::string error;
+  ASSERT_TRUE(j.open(dir_, &error)) << error;
+  journal_writer writer([&j](const std::vector<journal_entry>& entries, std::string* why) {
+    return j.write(entries, why);
+  });
+  for (uint16_t n = 1; n <= 20; n++) writer.hand_over({{"C:\\A.TXT", n, false}});
+  writer.flush();
+  std::vector<journal_entry> got;
+  ASSERT_TRUE(j.read(&got, &error)) << error;
+  EXPECT_EQ(got, (std::vector<journal_entry>{{"C:\\A.TXT", 20, false}}));
 }
 
 }  // namespace
