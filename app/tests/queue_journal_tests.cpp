@@ -33,23 +33,28 @@ class QueueJournal : public ::testing::Test {
 };
 
 TEST(QueueJournalLines, EntriesGoBothWays) {
+  // Plain texts in the table: g++ 12 at -O3 reports strings in an array of aggregates as
+  // maybe used uninitialised.
   struct line_case {
-    journal_entry entry;
-    std::string line;
+    const char* dos_name;
+    uint16_t copies;
+    bool delete_after;
+    const char* line;
   };
   // clang-format off
   const line_case cases[] = {
-    {{"C:\\DOCS\\A.TXT",     1,     false}, "1 0 C:\\DOCS\\A.TXT"},
-    {{"C:\\MY FILE.TXT",     65535, true},  "65535 1 C:\\MY FILE.TXT"},
-    {{"C:\\100%.TXT",        2,     false}, "2 0 C:\\100%25.TXT"},
-    {{"C:\\\x01\n\x7F\xE9",  3,     true},  "3 1 C:\\%01%0A%7F%E9"},
+    {"C:\\DOCS\\A.TXT",     1,     false, "1 0 C:\\DOCS\\A.TXT"},
+    {"C:\\MY FILE.TXT",     65535, true,  "65535 1 C:\\MY FILE.TXT"},
+    {"C:\\100%.TXT",        2,     false, "2 0 C:\\100%25.TXT"},
+    {"C:\\\x01\n\x7F\xE9",  3,     true,  "3 1 C:\\%01%0A%7F%E9"},
   };
   // clang-format on
   for (const auto& c : cases) {
-    EXPECT_EQ(journal_format_entry(c.entry), c.line);
+    const journal_entry entry{c.dos_name, c.copies, c.delete_after};
+    EXPECT_EQ(journal_format_entry(entry), c.line);
     journal_entry back;
     ASSERT_TRUE(journal_parse_entry(c.line, &back)) << c.line;
-    EXPECT_EQ(back, c.entry) << c.line;
+    EXPECT_EQ(back, entry) << c.line;
   }
   const char* bad[] = {
       "",           "1 0 ",          "0 0 C:\\A.TXT", "65536 0 C:\\A.TXT", "1 2 C:\\A.TXT",
