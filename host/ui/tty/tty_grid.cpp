@@ -425,13 +425,24 @@ tty_cell tty_grid::classify(const env_screen& screen, int col, int row) const {
   const auto b = static_cast<uint8_t>(bg);
   if (c.counts[fg] == 0) return {' ', static_cast<uint8_t>(fg), b};
 
-  // Thin lines, in either of the two colours after the background.
+  // Thin lines, in either of the two colours after the background; or a frame's black line
+  // along the row below a panel, where the desktop's two colours come after it (a window's
+  // bottom edge).
   int second = -1;
   for (int i = 0; i < 256; i++)
     if (i != bg && i != fg && c.counts[i] > 0 && (second < 0 || c.counts[i] > c.counts[second]))
       second = i;
-  for (int colour : {fg, second}) {
+  const int black = screen.black();
+  const int third =
+      black != bg && black != fg && black != second && c.counts[black] > 0 ? black : -1;
+  for (int colour : {fg, second, third}) {
     if (colour < 0) continue;
+    if (colour == third) {
+      line_arms a = find_arms(screen, at, c, colour, max_thick);
+      const uint16_t across = tty_arm_left | tty_arm_right;
+      if (a.arms != across) continue;
+      return {static_cast<uint16_t>(tty_line | across), static_cast<uint8_t>(colour), b};
+    }
     // On a menu's or a dialog's paper a frame is a frame (its buttons are white on white).
     const bool paper = layer != nullptr && layer->paper;
     line_arms a = find_arms(screen, at, c, colour, paper ? max_thick_paper : max_thick);
