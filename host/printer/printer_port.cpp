@@ -58,11 +58,7 @@ class signal_block {
 
 printer_port::printer_port(host_clock& clock, std::unique_ptr<printer_device> device,
                            size_t capacity, int64_t idle_us)
-    : clock_(clock),
-      device_(std::move(device)),
-      buffer_(std::max<size_t>(capacity, 1)),
-      capacity_(buffer_.size()),
-      idle_us_(idle_us) {}
+    : clock_(clock), device_(std::move(device)), ring_(capacity), schedule_(idle_us) {}
 
 printer_port::~printer_port() {
   printer_flush_on_exit_forget(this);
@@ -71,11 +67,8 @@ printer_port::~printer_port() {
 }
 
 inline uint8_t printer_port::take(uint8_t c, uint64_t t) {
-  ready_for_ = none_ready;
-  if (straight_room_ != 0) straight_room_--;
-  buffer_[tail_at_] = c;
-  if (++tail_at_ == capacity_) tail_at_ = 0;
-  tail_.store(t + 1, std::memory_order_release);
+  line_.taken();
+  ring_.put(c, t);
   if (c == 0x0C || full()) return deliver_taken();
   return prn_ready;
 }
@@ -83,10 +76,8 @@ inline uint8_t printer_port::take(uint8_t c, uint64_t t) {
 // A byte taken on the kept ready line; the last one there is room for delivers, as does a
 // form feed.
 inline uint8_t printer_port::take_straight(uint8_t c) {
-  buffer_[tail_at_] = c;
-  if (++tail_at_ == capacity_) tail_at_ = 0;
-  tail_.store(tail_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-  if (--straight_room_ == 0 || c == 0x0C) return deliver_taken();
+  ring_.put(c);
+  if (line_.spend_room() || c == 0x0C) return deliver_taken();
   return prn_ready;
 }
 
@@ -137,16 +128,16 @@ void printer_port::handle(cpu_regs& r) {
 // found the printer ready with room is taken on that answer; everything else is in the
 // functions beside.
 uint8_t printer_port::print(uint8_t c) {
-  const uint64_t t = tail_.load(std::memory_order_relaxed);
+  const uint64_t t = ring_.accepted();
   // Straight after a status that found the printer ready with room, the line is as it was a
   // moment ago.
-  if (ready_for_ != t || device_->line_changes() != ready_changes_) return print_asking(c);
+  if (!line_.ready_still(t, device_->line_changes())) return print_asking(c);
   return take(c, t);
 }
 
 uint8_t printer_port::print_asking(uint8_t c) {
   if (full()) try_if_due();
-  const uint64_t t = tail_.load(std::memory_order_relaxed);
+  const uint64_t t = ring_.accepted();
   printer_line line = device_line(t);
   bool was_full = full();
   if (line != printer_line::ready || was_full) {
@@ -162,30 +153,26 @@ uint8_t printer_port::deliver_taken() {
 
 uint8_t printer_port::status() {
   if (full()) return status_when_full();
-  const uint64_t t = tail_.load(std::memory_order_relaxed);
+  const uint64_t t = ring_.accepted();
   printer_line line = device_line(t);
   if (line != printer_line::ready) {
-    ready_for_ = none_ready;
+    line_.not_ready();
     return status_for(line, false);
   }
-  ready_for_ = t;
-  ready_changes_ = device_->line_changes();
+  line_.ready_at(t, device_->line_changes());
   return prn_ready;
 }
 
 uint8_t printer_port::status_when_full() {
   try_if_due();
-  ready_for_ = none_ready;
+  line_.not_ready();
   if (!full()) return status();
-  return status_for(device_line(tail_.load(std::memory_order_relaxed)), true);
+  return status_for(device_line(ring_.accepted()), true);
 }
 
 printer_line printer_port::ask_line(uint64_t next, uint32_t changes) {
-  kept_line_ = device_->line(next);
-  kept_changes_ = changes;
-  line_kept_ = device_->line_steady();
-  straight_room_ = line_kept_ && kept_line_ == printer_line::ready ? capacity_ - pending() : 0;
-  return kept_line_;
+  printer_line line = device_->line(next);
+  return line_.keep(line, changes, device_->line_steady(), ring_.room());
 }
 
 printer_line printer_port::line() {
@@ -195,25 +182,23 @@ printer_line printer_port::line() {
 
 void printer_port::try_if_due() {
   int64_t now = clock_.now_us();
-  if (now >= next_try_us_) deliver(now);
+  if (schedule_.due(now)) deliver(now);
 }
 
 void printer_port::deliver(int64_t now_us) {
-  ready_for_ = none_ready;  // the device may answer otherwise after a write
-  forget_line();
+  line_.forget();  // the device may answer otherwise after a write
   signal_block hold(guard_signals_);
   while (pending() > 0) {
-    uint64_t h = head_.load(std::memory_order_relaxed);
-    size_t start = static_cast<size_t>(h % capacity_);
-    size_t run = std::min(pending(), capacity_ - start);
-    printer_write_result r = device_->write(buffer_.data() + start, run);
-    head_.store(h + std::min(r.taken, run), std::memory_order_release);
+    uint64_t h = ring_.delivered();
+    size_t run = ring_.run_from(h, ring_.accepted());
+    printer_write_result r = device_->write(ring_.at(h), run);
+    ring_.delivered_to(h + std::min(r.taken, run));
     if (r.failed) {
-      next_try_us_ = now_us + failed_retry_us;
+      schedule_.retry_at(now_us + failed_retry_us);
       return;
     }
     if (r.taken < run) {
-      next_try_us_ = now_us + busy_retry_us;
+      schedule_.retry_at(now_us + busy_retry_us);
       return;
     }
   }
@@ -222,25 +207,18 @@ void printer_port::deliver(int64_t now_us) {
 void printer_port::poll() {
   int64_t now = clock_.now_us();
   if (pending() > 0) {
-    uint64_t t = accepted();
-    if (t != seen_tail_) {
-      seen_tail_ = t;
-      last_activity_us_ = now;
-    }
-    bool idle = now - last_activity_us_ >= idle_us_;
-    if ((idle || full()) && now >= next_try_us_) deliver(now);
+    bool idle = schedule_.idle(accepted(), now);
+    if ((idle || full()) && schedule_.due(now)) deliver(now);
   }
   // After the delivery, so the device counts what it just got as printing, not idle.
   device_->poll(now);
-  ready_for_ = none_ready;
+  line_.not_ready();
 }
 
 int64_t printer_port::next_poll_us() const {
   int64_t device_when = device_->next_poll_us();
   if (pending() == 0) return device_when;
-  if (accepted() != seen_tail_) return 0;  // poll() has yet to see the latest bytes
-  int64_t when = full() ? 0 : last_activity_us_ + idle_us_;
-  return std::min(std::max(when, next_try_us_), device_when);
+  return std::min(schedule_.next_us(accepted(), full()), device_when);
 }
 
 bool printer_port::flush() {
@@ -249,8 +227,8 @@ bool printer_port::flush() {
 }
 
 bool printer_port::flush_at_exit(int timeout_ms) {
-  if (exit_flushed_) return exit_result_;
-  exit_flushed_ = true;
+  if (exit_.flushed()) return exit_.result();
+  exit_.begin();
   int64_t deadline = clock_monotonic_ms() + timeout_ms;
   for (;;) {
     deliver(clock_.now_us());
@@ -265,20 +243,19 @@ bool printer_port::flush_at_exit(int timeout_ms) {
   int left_ms = static_cast<int>(std::max<int64_t>(deadline - clock_monotonic_ms(), 0));
   size_t lost = pending() + device_->finish(left_ms);
   if (lost != 0) printer_report_loss(lost, device_->describe(), device_->last_error());
-  exit_result_ = lost == 0;
-  for (const auto& hook : exit_hooks_) hook(settled());
-  return exit_result_;
+  exit_.end(lost == 0);
+  for (const auto& hook : exit_.hooks()) hook(settled());
+  return exit_.result();
 }
 
 void printer_port::flush_in_signal() {
-  uint64_t h = head_.load(std::memory_order_acquire);
-  uint64_t t = tail_.load(std::memory_order_acquire);
+  uint64_t h = ring_.delivered(std::memory_order_acquire);
+  uint64_t t = ring_.accepted(std::memory_order_acquire);
   while (h < t) {
-    size_t start = static_cast<size_t>(h % capacity_);
-    size_t run = static_cast<size_t>(std::min<uint64_t>(t - h, capacity_ - start));
-    if (!device_->write_in_signal(buffer_.data() + start, run)) break;
+    size_t run = ring_.run_from(h, t);
+    if (!device_->write_in_signal(ring_.at(h), run)) break;
     h += run;
-    head_.store(h, std::memory_order_release);
+    ring_.delivered_to(h);
   }
   device_->finish_in_signal();
 }

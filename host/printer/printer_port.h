@@ -10,6 +10,11 @@
 // reports 0x88, off line with an I/O error, until a retry gets through. Function 00h refuses
 // the byte with the time-out bit 0x01 added whenever the printer is not ready for it, as the
 // BIOS does after waiting in vain.
+//
+// The port owns its device and the parts below, each of which owns its own state: the ring of
+// bytes taken (printer_ring), what it remembers of the device's line (printer_line_kept), when
+// it delivers (printer_schedule), its exit (printer_exit_books) and what the desktop's
+// "printing" remembers (printer_shown_activity).
 #pragma once
 
 #include <atomic>
@@ -21,6 +26,11 @@
 
 #include "host/clock/clock.h"
 #include "host/printer/printer_device.h"
+#include "host/printer/printer_exit_books.h"
+#include "host/printer/printer_line_kept.h"
+#include "host/printer/printer_ring.h"
+#include "host/printer/printer_schedule.h"
+#include "host/printer/printer_shown_activity.h"
 #include "platform/abi/printer.h"
 #include "platform/abi/registers.h"
 
@@ -64,7 +74,7 @@ class printer_port {
   // count then, for what waits for printer 0's bytes (a file to delete once they are
   // delivered).
   void add_exit_hook(std::function<void(uint64_t settled)> hook) {
-    exit_hooks_.push_back(std::move(hook));
+    exit_.add_hook(std::move(hook));
   }
   // From a signal handler: the same with async-signal-safe calls only.
   void flush_in_signal();
@@ -73,9 +83,9 @@ class printer_port {
 
   // What the accessory sees, in one word: the device's line, or busy for a full buffer.
   printer_line line();
-  uint64_t accepted() const { return tail_.load(std::memory_order_relaxed); }
-  uint64_t delivered() const { return head_.load(std::memory_order_relaxed); }
-  size_t pending() const { return static_cast<size_t>(accepted() - delivered()); }
+  uint64_t accepted() const { return ring_.accepted(); }
+  uint64_t delivered() const { return ring_.delivered(); }
+  size_t pending() const { return ring_.pending(); }
   // The bytes that have reached their place for good: delivered, and for a print queue in
   // a job the server has taken whole.
   uint64_t settled() const { return device_->settled(delivered()); }
@@ -101,64 +111,34 @@ class printer_port {
   const printer_device& device() const { return *device_; }
 
  private:
-  bool full() const { return pending() == capacity_; }
+  bool full() const { return ring_.full(); }
   uint8_t print_asking(uint8_t c);
   uint8_t take(uint8_t c, uint64_t t);
   uint8_t deliver_taken();
   uint8_t status_when_full();
   // The usual case of every byte: a steady line kept as ready, unchanged since, and room in
   // the buffer. The status is then ready and a byte is taken without asking the device.
-  bool ready_straight() const {
-    return straight_room_ != 0 && device_->line_changes() == kept_changes_;
-  }
+  bool ready_straight() const { return line_.straight(*device_); }
   uint8_t take_straight(uint8_t c);
   // Every other case, and the functions other than 00h to 02h.
   void handle_asking(cpu_regs& r);
   // The device's line for byte number next, kept while the device says it is steady.
   printer_line device_line(uint64_t next) {
     uint32_t changes = device_->line_changes();
-    return line_kept_ && changes == kept_changes_ ? kept_line_ : ask_line(next, changes);
+    return line_.has(changes) ? line_.line() : ask_line(next, changes);
   }
   printer_line ask_line(uint64_t next, uint32_t changes);
-  void forget_line() {
-    line_kept_ = false;
-    straight_room_ = 0;
-  }
   void deliver(int64_t now_us);
   void try_if_due();
 
   host_clock& clock_;
   std::unique_ptr<printer_device> device_;
-  std::vector<uint8_t> buffer_;  // a ring: byte n lives at n % size
-  size_t capacity_;              // its size
-  int64_t idle_us_;
-  std::atomic<uint64_t> head_{0};  // bytes delivered
-  std::atomic<uint64_t> tail_{0};  // bytes accepted
-  size_t tail_at_ = 0;             // tail_ % size, where the next byte goes
-  // The byte number for which status() just found the line ready and room in the buffer, so
-  // that function 00h right after it takes the byte without asking the device again; none
-  // once the port has done anything else, or the device's line has changed since.
-  static constexpr uint64_t none_ready = UINT64_MAX;
-  uint64_t ready_for_ = none_ready;
-  uint32_t ready_changes_ = 0;
-  // The device's steady line as last asked, good until its line_changes() moves or the port
-  // writes to it.
-  bool line_kept_ = false;
-  // While the line is kept as ready: the bytes the buffer has room for (only takes change
-  // that, as a delivery forgets the line); 0 otherwise.
-  size_t straight_room_ = 0;
-  printer_line kept_line_ = printer_line::ready;
-  uint32_t kept_changes_ = 0;
-  uint64_t seen_tail_ = 0;  // what poll() saw last time
-  // The byte count shown_state() saw last, and when it saw it change.
-  mutable uint64_t shown_tail_ = 0;
-  mutable int64_t shown_changed_us_ = INT64_MIN / 2;
-  int64_t last_activity_us_ = 0;
-  int64_t next_try_us_ = 0;
+  printer_ring ring_;
+  printer_line_kept line_;
+  printer_schedule schedule_;
+  mutable printer_shown_activity shown_;
+  printer_exit_books exit_;
   bool guard_signals_ = false;
-  bool exit_flushed_ = false;
-  bool exit_result_ = true;
-  std::vector<std::function<void(uint64_t)>> exit_hooks_;
 };
 
 // Interrupt 17h for the vector table: serves the installed port. With none installed,

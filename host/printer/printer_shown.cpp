@@ -21,12 +21,8 @@ std::string printer_port::shown_state() const {
   if (full()) return "busy";
   int64_t now = clock_.now_us();
   uint64_t taken = accepted();
-  if (taken != shown_tail_) {
-    shown_tail_ = taken;
-    shown_changed_us_ = now;
-  }
-  bool printing = pending() > 0 || device_->undelivered() > 0 ||
-                  (taken > 0 && now - shown_changed_us_ < shown_printing_us);
+  bool recent = shown_.recent(taken, now, shown_printing_us);
+  bool printing = pending() > 0 || device_->undelivered() > 0 || recent;
   return printing ? "printing" : "";
 }
 
