@@ -17,6 +17,12 @@
 // Between these the thread asks the server now and then how the queue is, and publishes
 // the line the printer side reports. fail_job is the only way into the failed state and
 // end_job the only way to done.
+//
+// The session owns the parts and what ties them together: what failed jobs are left to cancel,
+// whether the last try failed, what was last told, and when to retry and to ask again. The
+// parts own the rest: the clock of requests (cups_requests), the queue's state and the
+// connection for questions (cups_queue_watch), the job in progress (cups_job) and the bytes
+// kept for it (cups_kept).
 #include <cups/cups.h>
 #include <poll.h>
 #include <signal.h>
@@ -25,79 +31,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/clock/clock.h"
+#include "host/printer/printer_cups_job.h"
+#include "host/printer/printer_cups_kept.h"
+#include "host/printer/printer_cups_queue.h"
+#include "host/printer/printer_cups_requests.h"
 #include "host/printer/printer_cups_shared.h"
 
 namespace {
-
-constexpr size_t chunk_bytes = 16 * 1024;
-constexpr int connect_ms = 5000;
-
-bool ipp_failed(ipp_status_t status) { return status > IPP_STATUS_OK_CONFLICTING; }
-
-std::string option(const cups_dest_t* dest, const char* name) {
-  const char* v = cupsGetOption(name, dest->num_options, dest->options);
-  return v != nullptr ? v : "";
-}
-
-http_t* connect_to(const std::string& server, int timeout_ms) {
-  return httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                      timeout_ms, nullptr);
-}
-
-std::string unreachable_reason(const cups_target& target) {
-  return "the CUPS server " + target.server + " cannot be reached";
-}
-
-// One question to the server about the queue. Resolves the default destination's name into
-// the target and hands the destination back (the caller frees it); null unless ok, stopped
-// or refusing.
-cups_queue_state ask(http_t* http, cups_target& target, std::string* reason, cups_dest_t** out) {
-  *out = nullptr;
-  if (http == nullptr) {
-    *reason = unreachable_reason(target);
-    return cups_queue_state::unreachable;
-  }
-  const char* name = target.name.empty() ? nullptr : target.name.c_str();
-  const char* instance = target.instance.empty() ? nullptr : target.instance.c_str();
-  cups_dest_t* dest = cupsGetNamedDest(http, name, instance);
-  if (dest == nullptr && httpReconnect2(http, connect_ms, nullptr) != 0) {
-    *reason = unreachable_reason(target);
-    return cups_queue_state::unreachable;
-  }
-  if (dest == nullptr) dest = cupsGetNamedDest(http, name, instance);  // the connection had gone
-  if (dest == nullptr) {
-    if (cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
-      *reason = unreachable_reason(target) + ": " + cupsLastErrorString();
-      return cups_queue_state::unreachable;
-    }
-    *reason = target.name.empty() ? "there is no default destination"
-                                  : "there is no queue " + target.name;
-    return cups_queue_state::missing;
-  }
-  if (target.name.empty()) {
-    target.name = dest->name;
-    target.instance = dest->instance != nullptr ? dest->instance : "";
-  }
-  *out = dest;
-  std::string reasons = option(dest, "printer-state-reasons");
-  std::string why = reasons.empty() || reasons == "none" ? "" : " (" + reasons + ")";
-  if (option(dest, "printer-is-accepting-jobs") == "false") {
-    *reason = "the queue does not accept jobs" + why;
-    return cups_queue_state::refusing;
-  }
-  if (option(dest, "printer-state") == "5") {
-    *reason = "the queue is stopped" + why;
-    return cups_queue_state::stopped;
-  }
-  reason->clear();
-  return cups_queue_state::ok;
-}
 
 class cups_session {
  public:
@@ -106,113 +51,67 @@ class cups_session {
                cups_target target, cups_queue_state state, std::string reason)
       : s_(std::move(shared)),
         settings_(std::move(settings)),
-        target_(std::move(target)),
-        queue_(state),
-        reason_(std::move(reason)) {}
-  ~cups_session() {
-    drop_job();
-    if (control_ != nullptr) httpClose(control_);
-    if (dest_ != nullptr) cupsFreeDests(1, dest_);
-  }
+        requests_(*s_, settings_.network_timeout_ms),
+        queue_(requests_, std::move(target), state, std::move(reason)),
+        job_(requests_),
+        kept_(*s_) {}
   void run();
 
  private:
-  bool holding() const {
-    return job_open_ || !kept_.empty() || s_->tail.load(std::memory_order_acquire) > head_;
-  }
+  bool holding() const { return job_.open() || !kept_.empty() || kept_.ring_waiting(); }
   // Bytes wait, no retry is pending, and the queue would take a job (an open job goes on
   // whatever the queue does meanwhile).
   bool can_print() const {
     if (!holding() || clock_monotonic_ms() < retry_at_ms_) return false;
-    return job_open_ ||
-           (queue_ != cups_queue_state::refusing && queue_ != cups_queue_state::missing);
+    return job_.open() || queue_.takes_jobs();
   }
-  bool stop_due() const {
-    return s_->stopping.load(std::memory_order_acquire) &&
-           clock_monotonic_ms() >= s_->stop_deadline_ms.load(std::memory_order_acquire);
-  }
-  int timeout_for(int ms) const {
-    int64_t deadline = s_->stop_deadline_ms.load(std::memory_order_acquire);
-    if (!s_->stopping.load(std::memory_order_acquire)) return ms;
-    return static_cast<int>(std::clamp<int64_t>(deadline - clock_monotonic_ms(), 0, ms));
-  }
-  void watch(http_t* http);
-  static int on_timeout(http_t*, void* self);
 
   void check_state();
   bool open_job();
-  bool send(const uint8_t* data, size_t size);
   void take_and_send();
-  void take(uint64_t end_at);
   bool may_open(uint64_t end_at);
-  bool queue_converts_text(http_t* http, cups_dinfo_t* info);
   const char* format_for_job(bool converts_text) const;
-  uint64_t next_end(uint64_t tail);
   void end_job();
   void fail_job(const std::string& message);
   void cancel_failed_jobs();
-  void drop_job();
   void publish();
   void report(const std::string& line);
   void wait(int ms);
 
   std::shared_ptr<printer_cups_shared> s_;
   printer_cups_settings settings_;
-  cups_target target_;
-  cups_queue_state queue_;
-  std::string reason_;
-  http_t* control_ = nullptr;  // for the questions about the queue
-  cups_dest_t* dest_ = nullptr;
-  http_t* job_http_ = nullptr;  // the job's own connection
-  cups_dinfo_t* info_ = nullptr;
-  int job_id_ = 0;
-  bool job_open_ = false;
-  uint64_t head_ = 0;           // bytes taken from the ring: kept_ ends here
-  uint64_t job_start_ = 0;      // and begins here
-  std::vector<uint8_t> kept_;   // the bytes of the job being sent, until the server has it
-  size_t sent_ = 0;             // the bytes of kept_ the open job has been sent
-  bool kept_is_text_ = true;    // every byte of kept_ is text
-  int converts_text_ = -1;      // whether the queue converts text: 1, 0, or -1 not asked yet
+  // The parts hold the clock of requests: it is made first and goes last.
+  cups_requests requests_;
+  cups_queue_watch queue_;
+  cups_job job_;  // goes before the queue's connection and destination
+  cups_kept kept_;
   std::vector<int> to_cancel_;  // failed jobs the server may still hold
   bool lost_ = false;           // the last try failed while bytes were waiting
   std::string last_report_;
   int64_t retry_at_ms_ = 0;
   int64_t next_check_ms_ = 0;
-  int64_t request_started_ms_ = 0;
 };
-
-void cups_session::watch(http_t* http) {
-  if (http != nullptr) httpSetTimeout(http, 0.25, on_timeout, this);
-}
-
-// Called every quarter second that a request waits for the server: go on waiting, unless the
-// request has waited too long or the program is ending and out of time.
-int cups_session::on_timeout(http_t*, void* self) {
-  auto* session = static_cast<cups_session*>(self);
-  if (session->stop_due()) return 0;
-  return clock_monotonic_ms() - session->request_started_ms_ <
-         session->settings_.network_timeout_ms;
-}
 
 void cups_session::run() {
   sigset_t all;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, nullptr);  // signals are the event loop's
-  if (!target_.server.empty()) cupsSetServer(target_.server.c_str());
+  if (!queue_.target().server.empty()) cupsSetServer(queue_.target().server.c_str());
   next_check_ms_ = clock_monotonic_ms() + settings_.check_ms;
   publish();
   for (;;) {
-    if (stop_due()) break;
+    if (requests_.stop_due()) break;
     if (clock_monotonic_ms() >= next_check_ms_) {
       check_state();
       next_check_ms_ = clock_monotonic_ms() + settings_.check_ms;
     }
     bool progressed = false;
     if (can_print()) {
-      uint64_t head_before = head_, jobs_before = s_->jobs_done.load(std::memory_order_relaxed);
-      bool open_before = job_open_;
+      uint64_t head_before = kept_.head(),
+               jobs_before = s_->jobs_done.load(std::memory_order_relaxed);
+      bool open_before = job_.open();
       take_and_send();
-      progressed = head_ != head_before || job_open_ != open_before ||
+      progressed = kept_.head() != head_before || job_.open() != open_before ||
                    s_->jobs_done.load(std::memory_order_relaxed) != jobs_before;
     }
     if (s_->stopping.load(std::memory_order_acquire) && !holding()) break;
@@ -220,83 +119,45 @@ void cups_session::run() {
     int64_t now = clock_monotonic_ms();
     int64_t until = next_check_ms_;
     if (holding() && retry_at_ms_ > now) until = std::min(until, retry_at_ms_);
-    wait(timeout_for(static_cast<int>(std::clamp<int64_t>(until - now, 0, 1000))));
+    wait(requests_.timeout_for(static_cast<int>(std::clamp<int64_t>(until - now, 0, 1000))));
   }
-  drop_job();
+  job_.drop();
   uint64_t lost = s_->undelivered();
   if (lost > 0 && s_->thread_reports_losses.load(std::memory_order_acquire))
-    printer_report_loss(lost, cups_describe(target_), s_->error());
+    printer_report_loss(lost, cups_describe(queue_.target()), s_->error());
   s_->stopped.store(true, std::memory_order_release);
 }
 
 void cups_session::check_state() {
-  if (control_ == nullptr) control_ = connect_to(target_.server, timeout_for(connect_ms));
-  watch(control_);
-  request_started_ms_ = clock_monotonic_ms();
-  cups_dest_t* dest = nullptr;
-  queue_ = ask(control_, target_, &reason_, &dest);
-  if (dest != nullptr) {
-    if (dest_ != nullptr) cupsFreeDests(1, dest_);
-    dest_ = dest;
-  }
-  if (queue_ == cups_queue_state::unreachable && control_ != nullptr) {
-    httpClose(control_);
-    control_ = nullptr;
-  }
-  if (queue_ != cups_queue_state::unreachable && !to_cancel_.empty()) cancel_failed_jobs();
-  if (queue_ == cups_queue_state::ok && !holding()) lost_ = false;
+  queue_.check();
+  if (queue_.state() != cups_queue_state::unreachable && !to_cancel_.empty()) cancel_failed_jobs();
+  if (queue_.state() == cups_queue_state::ok && !holding()) lost_ = false;
   publish();
 }
 
 bool cups_session::open_job() {
-  if (dest_ == nullptr || queue_ == cups_queue_state::unreachable) check_state();
-  if (dest_ == nullptr || queue_ == cups_queue_state::refusing ||
-      queue_ == cups_queue_state::missing) {
-    if (queue_ == cups_queue_state::unreachable) fail_job(reason_);
+  if (queue_.dest() == nullptr || queue_.state() == cups_queue_state::unreachable) check_state();
+  if (queue_.dest() == nullptr || !queue_.takes_jobs()) {
+    if (queue_.state() == cups_queue_state::unreachable) fail_job(queue_.reason());
     return false;
   }
-  request_started_ms_ = clock_monotonic_ms();
-  job_http_ = connect_to(target_.server, timeout_for(connect_ms));
-  if (job_http_ == nullptr) {
-    fail_job(unreachable_reason(target_));
+  std::string error;
+  if (!job_.create(queue_.target(), queue_.dest(), &error)) {
+    fail_job(error);
     return false;
   }
-  watch(job_http_);
-  info_ = cupsCopyDestInfo(job_http_, dest_);
-  if (info_ == nullptr) {
-    fail_job(cupsLastErrorString());
+  const char* format = format_for_job(queue_.ask_converts_text(job_.http(), job_.info()));
+  if (!job_.start(queue_.dest(), format, &error)) {
+    fail_job(error);
     return false;
   }
-  ipp_status_t created =
-      cupsCreateDestJob(job_http_, dest_, info_, &job_id_, "desktrio", 0, nullptr);
-  if (ipp_failed(created) || job_id_ == 0) {
-    fail_job(cupsLastErrorString());
-    return false;
-  }
-  const char* format = format_for_job(queue_converts_text(job_http_, info_));
-  http_status_t started =
-      cupsStartDestDocument(job_http_, dest_, info_, job_id_, "printer 0", format, 0, nullptr, 1);
-  if (started != HTTP_STATUS_CONTINUE) {
-    fail_job(cupsLastErrorString());
-    return false;
-  }
-  job_open_ = true;
-  sent_ = 0;
   if (lost_) {
-    report("the CUPS queue " + target_.name + " prints again");
+    report("the CUPS queue " + queue_.target().name + " prints again");
     lost_ = false;
     last_report_.clear();
     publish();
   }
   return true;
-}
-
-// Whether the queue turns a text document into what its printer takes. A queue that only
-// passes bytes through lists no text among the formats it supports; a raw queue lists every
-// format and hands any document on untouched.
-bool cups_session::queue_converts_text(http_t* http, cups_dinfo_t* info) {
-  converts_text_ = cupsCheckDestSupported(http, dest_, info, "document-format", CUPS_FORMAT_TEXT);
-  return converts_text_ == 1;
 }
 
 const char* cups_session::format_for_job(bool converts_text) const {
@@ -308,50 +169,25 @@ const char* cups_session::format_for_job(bool converts_text) const {
     case printer_format::automatic:
       break;
   }
-  return converts_text && kept_is_text_ ? CUPS_FORMAT_TEXT : CUPS_FORMAT_RAW;
-}
-
-bool cups_session::send(const uint8_t* data, size_t size) {
-  request_started_ms_ = clock_monotonic_ms();
-  http_status_t status = cupsWriteRequestData(job_http_, reinterpret_cast<const char*>(data), size);
-  if (status == HTTP_STATUS_CONTINUE) return true;
-  fail_job(status == HTTP_STATUS_ERROR ? "the connection to the server was lost"
-                                       : cupsLastErrorString());
-  return false;
+  return converts_text && kept_.is_text() ? CUPS_FORMAT_TEXT : CUPS_FORMAT_RAW;
 }
 
 void cups_session::take_and_send() {
-  uint64_t end_at = next_end(s_->tail.load(std::memory_order_acquire));
-  take(end_at);
-  if (!job_open_) {
+  uint64_t end_at = kept_.next_end(s_->tail.load(std::memory_order_acquire));
+  kept_.take(end_at, settings_.job_limit_bytes);
+  if (!job_.open()) {
     if (!may_open(end_at) || !open_job()) return;
   }
-  while (sent_ < kept_.size()) {
-    size_t n = std::min(chunk_bytes, kept_.size() - sent_);
-    if (!send(kept_.data() + sent_, n)) return;
-    sent_ += n;
+  while (job_.sent() < kept_.size()) {
+    size_t n = std::min(cups_kept::chunk_bytes, kept_.size() - job_.sent());
+    std::string error;
+    if (!job_.send(kept_.data() + job_.sent(), n, &error)) {
+      fail_job(error);
+      return;
+    }
   }
-  bool at_end = end_at == head_ && !kept_.empty();
+  bool at_end = end_at == kept_.head() && !kept_.empty();
   if (at_end || kept_.size() >= settings_.job_limit_bytes) end_job();
-}
-
-// Moves a chunk from the ring into the kept copy, as far as the job's end or its limit.
-void cups_session::take(uint64_t end_at) {
-  uint64_t limit = std::min(end_at, s_->tail.load(std::memory_order_acquire));
-  size_t room = settings_.job_limit_bytes - std::min(settings_.job_limit_bytes, kept_.size());
-  size_t n = static_cast<size_t>(std::min<uint64_t>({limit - head_, room, chunk_bytes}));
-  if (n == 0) return;
-  if (kept_.empty()) kept_is_text_ = true;
-  size_t size = s_->ring.size();
-  size_t start = static_cast<size_t>(head_ % size);
-  size_t first = std::min(n, size - start);
-  size_t kept_before = kept_.size();
-  kept_.insert(kept_.end(), s_->ring.begin() + start, s_->ring.begin() + start + first);
-  kept_.insert(kept_.end(), s_->ring.begin(), s_->ring.begin() + (n - first));
-  head_ += n;
-  s_->head.store(head_, std::memory_order_release);  // the bytes are safe in kept_
-  for (size_t i = kept_before; kept_is_text_ && i < kept_.size(); i++)
-    kept_is_text_ = printer_is_text_byte(kept_[i]);
 }
 
 // A job opens once its format is known: at once when it is decided for every burst or the
@@ -360,68 +196,45 @@ void cups_session::take(uint64_t end_at) {
 bool cups_session::may_open(uint64_t end_at) {
   if (kept_.empty()) return false;
   if (settings_.format != printer_format::automatic) return true;
-  if (converts_text_ < 0 && dest_ == nullptr) check_state();
-  if (converts_text_ < 0 && control_ != nullptr && dest_ != nullptr) {
-    request_started_ms_ = clock_monotonic_ms();
-    cups_dinfo_t* info = cupsCopyDestInfo(control_, dest_);
-    if (info != nullptr) {
-      queue_converts_text(control_, info);
-      cupsFreeDestInfo(info);
-    }
-  }
-  if (converts_text_ == 0) return true;
-  return !kept_is_text_ || end_at == head_ || kept_.size() >= settings_.job_limit_bytes;
-}
-
-// Where the job being sent ends: the oldest end past its first byte (older ones were met
-// already), at exit the last byte, else nowhere yet.
-uint64_t cups_session::next_end(uint64_t tail) {
-  uint32_t h = s_->ends_head.load(std::memory_order_relaxed);
-  uint32_t t = s_->ends_tail.load(std::memory_order_acquire);
-  for (; h != t; h++) {
-    uint64_t at = s_->ends[h % printer_cups_shared::end_slots].load(std::memory_order_acquire);
-    if (at > job_start_) return at;
-    s_->ends_head.store(h + 1, std::memory_order_release);
-  }
-  return s_->stopping.load(std::memory_order_acquire) ? tail : UINT64_MAX;
+  if (queue_.converts_text() < 0 && queue_.dest() == nullptr) check_state();
+  if (queue_.converts_text() < 0) queue_.ask_converts_text();
+  if (queue_.converts_text() == 0) return true;
+  return !kept_.is_text() || end_at == kept_.head() || kept_.size() >= settings_.job_limit_bytes;
 }
 
 void cups_session::end_job() {
-  request_started_ms_ = clock_monotonic_ms();
-  ipp_status_t status = cupsFinishDestDocument(job_http_, dest_, info_);
-  if (ipp_failed(status)) {
-    fail_job(cupsLastErrorString());
+  std::string error;
+  if (!job_.finish(queue_.dest(), &error)) {
+    fail_job(error);
     return;
   }
   s_->jobs_done.fetch_add(1, std::memory_order_acq_rel);
   s_->bytes_done.fetch_add(kept_.size(), std::memory_order_acq_rel);
-  kept_.clear();
-  converts_text_ = -1;  // asked again for the next burst: the queue may have changed
-  job_start_ = head_;
-  job_id_ = 0;
-  drop_job();
+  kept_.done();
+  queue_.forget_converts_text();  // asked again for the next burst: the queue may have changed
+  job_.drop();
   publish();
 }
 
 void cups_session::fail_job(const std::string& message) {
-  std::string what = job_id_ != 0 ? "the CUPS job " + std::to_string(job_id_) + " on " +
-                                        target_.name + " failed: " + message
-                                  : "cannot start a CUPS job on " + target_.name + ": " + message;
+  const std::string& name = queue_.target().name;
+  std::string what = job_.id() != 0 ? "the CUPS job " + std::to_string(job_.id()) + " on " + name +
+                                          " failed: " + message
+                                    : "cannot start a CUPS job on " + name + ": " + message;
   s_->set_error(message);
-  size_t waiting =
-      kept_.size() + static_cast<size_t>(s_->tail.load(std::memory_order_acquire) - head_);
+  size_t waiting = kept_.waiting();
   // A job that got bytes is always told of; a job that cannot start, only when the reason
   // changes, so a server that is down for a while is not one message a second. Out of time
   // at exit, the loss is what gets told.
-  if (!stop_due() && (job_id_ != 0 || message != last_report_)) {
+  if (!requests_.stop_due() && (job_.id() != 0 || message != last_report_)) {
     report(what + "; its " + std::to_string(waiting) + " bytes are kept for the next job");
     last_report_ = message;
   }
   // What the server got of it must not print as well: the job is cancelled now, or once the
   // server answers again (it keeps a half-received job across a restart).
-  if (job_id_ != 0) to_cancel_.push_back(job_id_);
+  if (job_.id() != 0) to_cancel_.push_back(job_.id());
   cancel_failed_jobs();
-  drop_job();
+  job_.drop();
   lost_ = true;
   retry_at_ms_ = clock_monotonic_ms() + settings_.retry_ms;
   // Learn why: stopped, gone, down.
@@ -430,32 +243,22 @@ void cups_session::fail_job(const std::string& message) {
 }
 
 void cups_session::cancel_failed_jobs() {
-  if (control_ == nullptr || dest_ == nullptr) return;
+  if (queue_.control() == nullptr || queue_.dest() == nullptr) return;
   std::vector<int> still;
   for (int id : to_cancel_) {
-    request_started_ms_ = clock_monotonic_ms();
-    ipp_status_t status = cupsCancelDestJob(control_, dest_, id);
+    requests_.begin();
+    ipp_status_t status = cupsCancelDestJob(queue_.control(), queue_.dest(), id);
     // Gone already, or done with: nothing more to do. Otherwise try again later.
-    bool settled = !ipp_failed(status) || status == IPP_STATUS_ERROR_NOT_FOUND ||
+    bool settled = !cups_ipp_failed(status) || status == IPP_STATUS_ERROR_NOT_FOUND ||
                    status == IPP_STATUS_ERROR_NOT_POSSIBLE;
     if (!settled) still.push_back(id);
   }
   to_cancel_ = std::move(still);
 }
 
-void cups_session::drop_job() {
-  if (job_http_ != nullptr) httpClose(job_http_);
-  job_http_ = nullptr;
-  if (info_ != nullptr) cupsFreeDestInfo(info_);
-  info_ = nullptr;
-  job_open_ = false;
-  job_id_ = 0;
-  sent_ = 0;
-}
-
 void cups_session::publish() {
   printer_line line = printer_line::ready;
-  switch (queue_) {
+  switch (queue_.state()) {
     case cups_queue_state::ok:
       if (lost_) line = printer_line::timeout;
       break;
@@ -468,9 +271,9 @@ void cups_session::publish() {
       line = holding() ? printer_line::timeout : printer_line::not_selected;
       break;
   }
-  std::string reason = reason_;
+  std::string reason = queue_.reason();
   if (reason.empty() && line == printer_line::timeout) reason = s_->error();
-  s_->set_words(cups_describe(target_), reason, cups_label(target_));
+  s_->set_words(cups_describe(queue_.target()), reason, cups_label(queue_.target()));
   s_->line.store(static_cast<int>(line), std::memory_order_release);
 }
 
@@ -495,13 +298,4 @@ void cups_thread_main(std::shared_ptr<printer_cups_shared> shared, printer_cups_
   cups_session session(std::move(shared), std::move(settings), std::move(target), state,
                        std::move(reason));
   session.run();
-}
-
-cups_queue_state cups_probe_once(cups_target& target, int timeout_ms, std::string* reason) {
-  http_t* http = connect_to(target.server, timeout_ms);
-  cups_dest_t* dest = nullptr;
-  cups_queue_state state = ask(http, target, reason, &dest);
-  if (dest != nullptr) cupsFreeDests(1, dest);
-  if (http != nullptr) httpClose(http);
-  return state;
 }
