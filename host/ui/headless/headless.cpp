@@ -140,6 +140,9 @@ bool headless_frontend::wait(env_core& core, int64_t deadline_us) {
 }
 
 bool headless_frontend::run_lines(env_core& core) {
+  // The next line runs once the input the last one made has been taken (a menu's two clicks
+  // both, so that what they open is there for it).
+  if (core.raw_input_pending() > 0) return true;
   for (;;) {
     std::string line;
     errno = 0;
@@ -317,6 +320,13 @@ headless_frontend::step headless_frontend::show(const script_command& cmd) {
       break;
     case script_show::bells:
       out_ << "bells " << h_.dos.bells() << "\n";
+      break;
+    case script_show::dialog:
+      for (const env_dialog_object& o : h_.core.dialog_objects()) {
+        if (o.text.empty()) continue;
+        out_ << "dialog \"" << o.text << "\" " << ((o.state & state_selected) ? "selected" : "-")
+             << "\n";
+      }
       break;
     case script_show::printer:
       out_ << "printer " << printer_line_name(h_.printer.line())

@@ -150,6 +150,7 @@ bool parse_show(std::string_view what, script_command& out, std::string& error) 
     {"windows", script_show::windows},
     {"bells",   script_show::bells},
     {"printer", script_show::printer},
+    {"dialog",  script_show::dialog},
   };
   // clang-format on
   for (const auto& row : table) {
@@ -158,8 +159,8 @@ bool parse_show(std::string_view what, script_command& out, std::string& error) 
       return true;
     }
   }
-  return fail(error,
-              "show what? " + quoted(what) + " (calc, clock, spooler, windows, bells or printer)");
+  return fail(error, "show what? " + quoted(what) +
+                         " (calc, clock, spooler, windows, bells, printer or dialog)");
 }
 
 bool parse_printer(std::string_view what, script_command& out, std::string& error) {
@@ -295,7 +296,7 @@ bool script_parse(std::string_view line, script_command& out, std::string& error
   }
   if (cmd == "show") {
     out.op = script_op::show;
-    return arity(w, 2, "show calc|clock|spooler|windows|bells|printer", error) &&
+    return arity(w, 2, "show calc|clock|spooler|windows|bells|printer|dialog", error) &&
            parse_show(w[1], out, error);
   }
   if (cmd == "snapshot") {

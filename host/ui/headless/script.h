@@ -52,7 +52,7 @@ enum class script_op {
 };
 
 enum class script_tool { calc, clock, spooler };
-enum class script_show { calc, clock, spooler, windows, bells, printer };
+enum class script_show { calc, clock, spooler, windows, bells, printer, dialog };
 enum class script_printer { ready, busy, offline, timeout };
 
 struct script_command {
