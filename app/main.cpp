@@ -23,6 +23,7 @@
 #include "app/options.h"
 #include "app/print_outcome.h"
 #include "app/printer_choice.h"
+#include "app/printer_dialog.h"
 #include "app/printer_hooks.h"
 #include "app/queue_watch.h"
 #include "app/quit_question.h"
@@ -130,6 +131,16 @@ int main(int argc, char** argv) {
   static app_tool_view tools;
   core.set_files(&files);
   app_attach_printer(core, port);
+  static app_printer_setup printer_setup;
+  printer_setup.port = &port;
+  printer_setup.scripted = scripted;
+  printer_setup.how.idle_us = opt.printer_idle_us;
+  printer_setup.how.format = opt.printer_doc_format;
+  printer_setup.config_path = settings_path;
+  printer_setup.config = settings;
+  printer_setup.spec = app_config_printer_spec(printer.spec);
+  printer_setup.config.printer = printer_setup.spec;
+  app_attach_printer_dialog(core, printer_setup);
   app_hold_deletions(core, port, dos);
 
   static std::unique_ptr<headless_frontend> script_frontend;

@@ -239,4 +239,73 @@ TEST_F(DesktrioOnCups, TheMenuBarSaysWhenTheQueueIsStoppedAndWhenItIsBack) {
       << "only the menu bar changed";
 }
 
+// File > "Printer..." lists the server's queues and the printer file, the printer in use
+// marked; the one chosen prints from the next file on, the file in print finishing where it
+// was; Escape changes nothing; the mouse chooses too, and the choice is remembered.
+TEST_F(DesktrioOnCups, ThePrinterDialogListsTheQueuesAndTheFileAndSwitchesBetweenJobs) {
+  std::string why;
+  ASSERT_TRUE(server_.add_queue("Back", &why)) << why;
+  ASSERT_TRUE(server_.set_default("Back", &why)) << why;
+  write_file(dir_ / "ONE.TXT", "one\r\n");
+  write_file(dir_ / "TWO.TXT", "two\r\n");
+  const std::string file = (dir_ / "state/desktrio/printer.out").string();
+  run_result r =
+      run("printer busy\n"
+          "print ONE.TXT\n"
+          "print TWO.TXT\n"
+          "menu Printer...\n"
+          "show dialog\n"
+          "key Up\n"
+          "show dialog\n"
+          "key Return\n"
+          "menu Printer...\n"
+          "key Escape\n"
+          "printer ready\n"
+          "drain\n"
+          "show printer\n",
+          "--printer cups:Desk");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "dialog \"Print on:\" -\n"
+            "dialog \"Back - ready (default)\" -\n"
+            "dialog \"Desk - ready\" selected\n"
+            "dialog \"File - " +
+                file +
+                "\" -\n"
+                "dialog \"Cancel\" -\n"
+                "dialog \"OK\" -\n"
+                "dialog \"Print on:\" -\n"
+                "dialog \"Back - ready (default)\" selected\n"
+                "dialog \"Desk - ready\" -\n"
+                "dialog \"File - " +
+                file +
+                "\" -\n"
+                "dialog \"Cancel\" -\n"
+                "dialog \"OK\" -\n"
+                "printer ready bytes=12 shows=\"Printer: Back - printing\"\n");
+  ASSERT_TRUE(server_.wait_printed("Desk", 6, 30000)) << server_.log_tail();
+  ASSERT_TRUE(server_.wait_printed("Back", 6, 30000)) << server_.log_tail();
+  EXPECT_EQ(server_.printed("Desk"), "one\r\n\f") << "the file in print finished there";
+  EXPECT_EQ(server_.printed("Back"), "two\r\n\f");
+  EXPECT_EQ(read_file(dir_ / "config/desktrio/desktrio.conf"),
+            "# desktrio's settings, kept by desktrio: key = value\nprinter = cups:Back\n");
+
+  // Chosen with the mouse: a click marks the file, OK chooses it. The next start prints
+  // there too.
+  printer_option_ = "";
+  r =
+      run("menu Printer...\n"
+          "click dialog File - " +
+          file +
+          "\n"
+          "click dialog OK\n"
+          "print ONE.TXT\n"
+          "drain\n");
+  EXPECT_EQ(r.code, 0) << r.err << r.out;
+  EXPECT_NE(r.err.find("printer 0 prints to the CUPS queue Back on"), std::string::npos) << r.err;
+  EXPECT_EQ(read_file(file), "one\r\n\f");
+  r = run("print TWO.TXT\ndrain\n");
+  EXPECT_EQ(read_file(file), "one\r\n\ftwo\r\n\f");
+}
+
 }  // namespace

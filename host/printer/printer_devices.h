@@ -134,7 +134,7 @@ class printer_scripted_device final : public printer_device {
   const std::vector<uint8_t>& bytes() const { return bytes_; }  // the copy
   uint64_t taken() const { return taken_; }                     // every byte taken
   // Puts another device behind this one, for the bytes taken from now on, and hands back
-  // the one that was there (to be finished by the caller).
+  // the one that was there (to be finished by the caller: what it took counts as settled).
   std::unique_ptr<printer_device> replace_behind(std::unique_ptr<printer_device> next);
 
   printer_line line(uint64_t next) override;
@@ -163,5 +163,6 @@ class printer_scripted_device final : public printer_device {
   bool failing_ = false;
   bool capture_;
   uint64_t taken_ = 0;
+  uint64_t handed_before_ = 0;  // taken_ when the device behind was put there
   std::vector<uint8_t> bytes_;
 };

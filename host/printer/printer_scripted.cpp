@@ -78,8 +78,11 @@ void printer_scripted_device::finish_in_signal() {
 }
 
 // It hands every byte it takes on at once, so the counts are the same.
+// The bytes handed to devices that were behind this one earlier are settled: each was
+// finished when it was replaced.
 uint64_t printer_scripted_device::settled(uint64_t handed) const {
-  return behind_ ? behind_->settled(handed) : handed;
+  if (!behind_ || handed < handed_before_) return handed;
+  return handed_before_ + behind_->settled(handed - handed_before_);
 }
 
 std::string printer_scripted_device::line_reason() const {
@@ -101,6 +104,7 @@ uint64_t printer_scripted_device::undelivered() const {
 std::unique_ptr<printer_device> printer_scripted_device::replace_behind(
     std::unique_ptr<printer_device> next) {
   std::swap(behind_, next);
+  handed_before_ = taken_;
   line_changed();
   return next;
 }

@@ -54,6 +54,7 @@ struct env_dialog_object {
   uint16_t type = 0;
   std::string text;  // "" for objects without one
   env_rect rect;
+  uint16_t state = 0;
 };
 
 // What lies over the windows while it shows (the open menu's entries, an alert, the file
@@ -105,6 +106,17 @@ class env_core final : private env_desktop_input {
     return events_.add_idle_hook(std::move(hook), std::move(next_due_us));
   }
   void remove_idle_hook(int id) { events_.remove_idle_hook(id); }
+  // The idle hooks on every pass from now on, or (false) as the spin policy has them: for
+  // a hook that must see each pass for a while (printer 0 switched at the end of a file).
+  void set_hooks_each_pass(bool on) { events_.set_hooks_each_pass(on); }
+  // File > "Printer...": the entry shows in the File menu once this is set, and choosing it
+  // runs the action (which shows its dialog with choose_from_list).
+  void set_printer_chooser(std::function<void()> action);
+  // A dialog listing the lines, the line `selected` marked: Up and Down move the mark, a
+  // click on a line marks it (a second click on the marked line chooses it), Return or OK
+  // chooses, Escape or Cancel does not. The line chosen, or -1.
+  int choose_from_list(const std::string& title, const std::vector<std::string>& lines,
+                       int selected);
   // A count that grows while the accessory's spinning with a timer of 0 gets somewhere
   // (printer 0's accepted bytes); null for none (see env_spin_policy).
   void set_spin_progress(std::function<uint64_t()> progress) {
@@ -247,6 +259,7 @@ class env_core final : private env_desktop_input {
   env_files* files_ = nullptr;
   std::function<void()> quit_handler_;
   std::function<std::string()> quit_question_;
+  std::function<void()> printer_chooser_;
   bool quit_requested_ = false;
   bool quit_chosen_ = false;
   env_dialog* dialog_ = nullptr;  // the alert or picker being shown

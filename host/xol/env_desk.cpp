@@ -64,7 +64,11 @@ std::vector<env_menu_info> env_desk::menus() const {
     x += w;
   }
   for (const entry& d : entries_) out[env_menu_desk].entries.push_back(d.text);
-  for (const char* e : file_entries) out[env_menu_file].entries.push_back(e);
+  for (const char* e : file_entries) {
+    out[env_menu_file].entries.push_back(e);
+    if (printer_entry_ && out[env_menu_file].entries.size() == 1)
+      out[env_menu_file].entries.push_back("  Printer...  ");
+  }
   for (env_menu_info& m : out) {
     size_t chars = 0;
     for (const std::string& e : m.entries) chars = std::max(chars, e.size());

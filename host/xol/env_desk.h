@@ -58,6 +58,8 @@ class env_desk {
   std::vector<std::string> entry_texts() const;
 
   std::vector<env_menu_info> menus() const;
+  // Whether the File menu offers "Printer...".
+  void set_printer_entry(bool on) { printer_entry_ = on; }
   void draw_menu_bar();
   // The text at the right end of the menu bar (where printer 0 prints, and its state);
   // redrawn when it changes. Cut with "..." where it does not fit beside the menus.
@@ -89,6 +91,7 @@ class env_desk {
   std::vector<entry> entries_;
   int16_t next_menu_id_ = 1;
   std::string status_;
+  bool printer_entry_ = false;
   std::string print_mask_ = "C:\\*.*";
   int print_awaiting_ = 0;
 };

@@ -72,19 +72,24 @@ void env_core::menu_action(int menu, int entry) {
     events_.send(d.owner, {msg_desk_entry, env_desktop_app, 0, 0, d.id, 0, 0, 0});
     return;
   }
-  switch (entry) {
-    case 0:  // "Print File..."
-      print_file();
-      break;
-    case 1:  // "Close Accessories"
-      close_accessories();
-      break;
-    case 2:  // "Quit"
-      quit(true);
-      break;
-    default:
-      break;
+  const std::vector<env_menu_info> ms = menus();
+  const std::vector<std::string>& file = ms[env_menu_file].entries;
+  if (entry < 0 || entry >= static_cast<int>(file.size())) return;
+  std::string chosen = env_trim(file[static_cast<size_t>(entry)]);
+  if (chosen == "Print File...") {
+    print_file();
+  } else if (chosen == "Printer...") {
+    if (printer_chooser_) printer_chooser_();
+  } else if (chosen == "Close Accessories") {
+    close_accessories();
+  } else if (chosen == "Quit") {
+    quit(true);
   }
+}
+
+void env_core::set_printer_chooser(std::function<void()> action) {
+  printer_chooser_ = std::move(action);
+  desk_.set_printer_entry(static_cast<bool>(printer_chooser_));
 }
 
 // The accessory's windows go first, then each of its desk entries hears message 41.

@@ -83,6 +83,7 @@ class env_event_queue {
     return hooks_.add(std::move(hook), std::move(next_due_us));
   }
   void remove_idle_hook(int id) { hooks_.remove(id); }
+  void set_hooks_each_pass(bool on) { spin_.set_hooks_each_pass(on); }
   void set_spin_progress(std::function<uint64_t()> progress) {
     spin_.set_progress(std::move(progress));
   }

@@ -48,6 +48,7 @@ class env_spin {
   }
   // The idle hooks run on this pass.
   bool hooks_due() const { return policy_.hooks_each_pass || passes_ + 1 >= policy_.poll_passes; }
+  void set_hooks_each_pass(bool on) { policy_.hooks_each_pass = on; }
   // Something other than the idle pass came: the spinning starts afresh.
   void stopped() { since_us_ = -1; }
   // On a real clock: whether the look is due at now_us (at most every poll_us); noted when it

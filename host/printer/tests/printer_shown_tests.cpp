@@ -87,6 +87,7 @@ TEST(PrinterShown, ADeviceSwitchedBehindTheTestPrinterShowsAndGetsTheNextBytes) 
   };
   EXPECT_EQ(read("one.out"), "1");
   EXPECT_EQ(read("two.out"), "2");
+  EXPECT_EQ(port.settled(), 2u) << "the byte of the device replaced counts as settled";
   fs::remove_all(dir);
 }
 

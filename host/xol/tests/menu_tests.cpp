@@ -2,6 +2,7 @@
 // clicking as a person would.
 #include <cstring>
 
+#include "host/xol/env_text.h"
 #include "host/xol/tests/env_fixture.h"
 #include "host/xol/tests/fake_files.h"
 #include "platform/abi/far.h"
@@ -169,6 +170,57 @@ TEST_F(Menus, APersonsQuitIsAskedAboutWithCancelTheDefault) {
   EXPECT_TRUE(core->choose_menu("Quit"));
   messages();
   EXPECT_EQ(quits, 3);
+}
+
+// "Printer..." shows in the File menu once a chooser is set; the list it shows is worked
+// with the keys (Up, Down, Return, Escape) and the mouse (a click marks, a second chooses).
+TEST_F(Menus, ThePrinterEntryAndItsListWithKeysAndMouse) {
+  EXPECT_FALSE(core->choose_menu("Printer..."));
+  std::vector<int> chosen;
+  const std::vector<std::string> lines = {"Office - ready (default)", "Back - stopped",
+                                          "File - /tmp/p.out"};
+  core->set_printer_chooser(
+      [&] { chosen.push_back(core->choose_from_list("Print on:", lines, 0)); });
+  std::vector<env_menu_info> ms = core->menus();
+  ASSERT_EQ(ms[1].entries.size(), 4u);
+  EXPECT_EQ(env_trim(ms[1].entries[1]), "Printer...");
+  EXPECT_EQ(env_trim(ms[1].entries[3]), "Quit") << "Quit stays last";
+  auto marked = [](env_core& c) {
+    for (const env_dialog_object& o : c.dialog_objects())
+      if (o.state & state_selected) return o.text;
+    return std::string();
+  };
+  auto click = [](env_core& c, const std::string& text) {
+    for (const env_dialog_object& o : c.dialog_objects())
+      if (o.text == text) c.feed_click(o.rect.x + o.rect.w / 2, o.rect.y + o.rect.h / 2);
+  };
+  std::vector<std::string> seen;
+  frontend.steps = {
+      [&](env_core& c) {
+        seen.push_back(marked(c));
+        for (uint16_t k : {0x5000, 0x5000, 0x5000, 0x4800}) c.input_key(k);  // past the end
+      },
+      [&](env_core& c) {
+        seen.push_back(marked(c));
+        c.input_key(0x1C0D);
+      },
+  };
+  EXPECT_TRUE(core->choose_menu("Printer..."));
+  messages();
+  frontend.steps = {[&](env_core& c) { c.input_key(0x011B); }};
+  EXPECT_TRUE(core->choose_menu("Printer..."));
+  messages();
+  frontend.steps = {[&](env_core& c) { click(c, "File - /tmp/p.out"); },
+                    [&](env_core& c) {
+                      seen.push_back(marked(c));
+                      click(c, "File - /tmp/p.out");
+                    }};
+  EXPECT_TRUE(core->choose_menu("Printer..."));
+  messages();
+  EXPECT_EQ(seen, (std::vector<std::string>{"Office - ready (default)", "Back - stopped",
+                                            "File - /tmp/p.out"}));
+  EXPECT_EQ(chosen, (std::vector<int>{1, -1, 2}));
+  EXPECT_TRUE(core->dialog_objects().empty());
 }
 
 TEST_F(Menus, PrintFileSendsMessage100FromTheDesktopAndAwaitsTheReply) {
