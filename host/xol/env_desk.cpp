@@ -66,7 +66,7 @@ std::vector<env_menu_info> env_desk::menus() const {
   for (const entry& d : entries_) out[env_menu_desk].entries.push_back(d.text);
   for (const char* e : file_entries) {
     out[env_menu_file].entries.push_back(e);
-    if (printer_entry_ && out[env_menu_file].entries.size() == 1)
+    if (printer_entry_ && out[env_menu_file].entries.size() == 2)  // before Quit
       out[env_menu_file].entries.push_back("  Printer...  ");
   }
   for (env_menu_info& m : out) {

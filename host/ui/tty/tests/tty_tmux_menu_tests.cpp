@@ -45,7 +45,7 @@ class TtyMenuOver : public TtyTmux, public ::testing::WithParamInterface<int> {
     const bool desk = std::string(menu) == "Desk";
     const std::vector<std::string> entries =
         desk ? std::vector<std::string>{"Calculator", "Clock", "Print Spooler"}
-             : std::vector<std::string>{"Print File...", "Close Accessories", "Quit"};
+             : std::vector<std::string>{"Print File...", "Close Accessories", "Printer...", "Quit"};
     cell_at title = find(menu);
     ASSERT_EQ(title.row, 0);
     cell_at at;
@@ -100,6 +100,13 @@ TEST_P(TtyMenuOver, EveryEntryClickedOverTheWindowChoosesThatEntry) {
   EXPECT_TRUE(showing("Choose a file")) << "File > Print File... over " << under().entry;
   keys({"Escape"});
   EXPECT_TRUE(ui_poll([&] { return find("Choose a file").col < 0; }, patience_ms));
+  EXPECT_TRUE(marks_become(alone));
+  // Printer...: the list of printers opens, and Escape leaves the window as it was.
+  ASSERT_NO_FATAL_FAILURE(choose("File", "Printer..."));
+  EXPECT_TRUE(showing("Print on:")) << "File > Printer... over " << under().entry;
+  EXPECT_TRUE(showing("File - " + dir_ + "/printer.out"));
+  keys({"Escape"});
+  EXPECT_TRUE(ui_poll([&] { return find("Print on:").col < 0; }, patience_ms));
   EXPECT_TRUE(marks_become(alone));
   // Close Accessories closes the window, and desktrio runs on.
   ASSERT_NO_FATAL_FAILURE(choose("File", "Close Accessories"));
