@@ -21,7 +21,7 @@ namespace {
 // How long the start-up question to the server may take.
 constexpr int probe_timeout_ms = 5000;
 // At exit by signal, how long the thread has to end the job.
-constexpr int signal_exit_ms = 5000;
+constexpr int signal_exit_ms = 2000;
 // Past the deadline, how long a request in flight has to notice it.
 constexpr int stop_grace_ms = 500;
 

@@ -28,7 +28,9 @@
 
 namespace {
 
-constexpr int exit_wait_ms = 5000;
+// At exit, how long printer 0 may take to deliver what it holds: what it cannot deliver by
+// then is reported, not waited for, so that desktrio ends promptly whatever the printer does.
+constexpr int exit_wait_ms = 2000;
 // How often the quit signals' thread looks whether the main thread has taken the quit.
 constexpr int quit_look_ms = 20;
 
