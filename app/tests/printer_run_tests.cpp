@@ -117,4 +117,20 @@ TEST_F(Desktrio, QuitWithFilesWaitingAsksAndQuitNamesWhatWasNotPrinted) {
       << r.err;
 }
 
+// SIGTERM quits without asking, in the middle of printing, and names the files it leaves.
+TEST_F(Desktrio, SigtermMidPrintNamesTheFilesNotPrinted) {
+  write_file(dir_ / "TWO.TXT", "two\r\n");
+  write_file(dir_ / "script.txt",
+             "printer busy\nprint C:\\MEMO.TXT\nprint C:\\TWO.TXT\nsleep 20000\n");
+  std::string cmd = "cd '" + dir_.string() + "' && { " + environment() +
+                    " '" DESKTRIO_BINARY
+                    "' --printer file:printer.out --script script.txt > out.txt 2> err.txt & "
+                    "pid=$!; sleep 1; kill -TERM $pid; wait $pid; echo $? > code.txt; }";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(read_file(dir_ / "code.txt"), "143\n") << "ended by the signal";
+  std::string err = read_file(dir_ / "err.txt");
+  EXPECT_NE(err.find("desktrio: not printed: C:\\MEMO.TXT, C:\\TWO.TXT\n"), std::string::npos)
+      << err;
+}
+
 }  // namespace
