@@ -99,38 +99,6 @@ void printer_cups_shared::add_end(uint64_t at) {
   ends_tail.store(t + 1, std::memory_order_release);
 }
 
-void printer_cups_shared::set_words(std::string described, std::string reason, std::string label) {
-  std::lock_guard<std::mutex> hold(words_mutex_);
-  described_ = std::move(described);
-  reason_ = std::move(reason);
-  label_ = std::move(label);
-}
-
-std::string printer_cups_shared::label() const {
-  std::lock_guard<std::mutex> hold(words_mutex_);
-  return label_;
-}
-
-void printer_cups_shared::set_error(std::string error) {
-  std::lock_guard<std::mutex> hold(words_mutex_);
-  error_ = std::move(error);
-}
-
-std::string printer_cups_shared::described() const {
-  std::lock_guard<std::mutex> hold(words_mutex_);
-  return described_;
-}
-
-std::string printer_cups_shared::reason() const {
-  std::lock_guard<std::mutex> hold(words_mutex_);
-  return reason_;
-}
-
-std::string printer_cups_shared::error() const {
-  std::lock_guard<std::mutex> hold(words_mutex_);
-  return error_;
-}
-
 std::string cups_describe(const cups_target& target) {
   if (target.name.empty()) return "the default CUPS queue on " + target.server;
   std::string queue = target.name + (target.instance.empty() ? "" : "/" + target.instance);

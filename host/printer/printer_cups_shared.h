@@ -4,18 +4,19 @@
 // Bytes pass through a ring with one writer (the printer side moves `tail`) and one reader
 // (the thread moves `head`), so neither ever waits for the other and a signal handler can
 // add bytes too. Everything else the printer side reads is an atomic the thread sets; the
-// words for messages sit behind a mutex that only ordinary code takes.
+// words for messages sit behind a mutex that only ordinary code takes (printer_cups_words).
 #pragma once
 
 #include <atomic>
 #include <climits>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/printer/printer_cups.h"
+#include "host/printer/printer_cups_words.h"
 #include "host/printer/printer_device.h"
 
 struct printer_cups_shared {
@@ -59,16 +60,15 @@ struct printer_cups_shared {
   int wake_fd = -1;  // an eventfd the thread waits on
 
   // Words, for the start-up line and messages.
-  void set_words(std::string described, std::string reason, std::string label);
-  void set_error(std::string error);
-  std::string described() const;
-  std::string reason() const;
-  std::string label() const;
-  std::string error() const;
-
- private:
-  mutable std::mutex words_mutex_;
-  std::string described_, reason_, label_, error_;
+  printer_cups_words words;
+  void set_words(std::string described, std::string reason, std::string label) {
+    words.set(std::move(described), std::move(reason), std::move(label));
+  }
+  void set_error(std::string error) { words.set_error(std::move(error)); }
+  std::string described() const { return words.described(); }
+  std::string reason() const { return words.reason(); }
+  std::string label() const { return words.label(); }
+  std::string error() const { return words.error(); }
 };
 
 // The state of a queue, as the server tells it.
