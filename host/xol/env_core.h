@@ -119,6 +119,9 @@ class env_core final : private env_desktop_input {
                        int selected);
   // A count that grows while the accessory's spinning with a timer of 0 gets somewhere
   // (printer 0's accepted bytes); null for none (see env_spin_policy).
+  // How many idle passes of printing go between looks at the front end (and, unless the hooks
+  // run on every pass, between runs of the idle hooks), from now on.
+  void set_spin_poll_passes(uint32_t passes) { events_.set_spin_poll_passes(passes); }
   void set_spin_progress(std::function<uint64_t()> progress) {
     events_.set_spin_progress(std::move(progress));
   }

@@ -84,6 +84,7 @@ class env_event_queue {
   }
   void remove_idle_hook(int id) { hooks_.remove(id); }
   void set_hooks_each_pass(bool on) { spin_.set_hooks_each_pass(on); }
+  void set_spin_poll_passes(uint32_t passes) { spin_.set_poll_passes(passes); }
   void set_spin_progress(std::function<uint64_t()> progress) {
     spin_.set_progress(std::move(progress));
   }

@@ -62,6 +62,11 @@ class env_spin {
   bool rest_due(int64_t now_us, bool input_came);
   int64_t rest_us() const { return policy_.rest_us; }
   void set_progress(std::function<uint64_t()> progress) { progress_ = std::move(progress); }
+  // The passes between looks from now on (at least 1).
+  void set_poll_passes(uint32_t passes) {
+    policy_.poll_passes = passes < 1 ? 1 : passes;
+    passes_ = 0;
+  }
 
  private:
   env_spin_policy policy_;

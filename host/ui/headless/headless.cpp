@@ -91,6 +91,11 @@ bool headless_frontend::nap(int64_t most_us) {
   return true;
 }
 
+void headless_frontend::end_drain(env_core& core) {
+  draining_ = false;
+  core.set_spin_poll_passes(1);
+}
+
 bool headless_frontend::drained() const {
   return h_.tools.queued() == 0 || h_.printer.line() != printer_line::ready;
 }
@@ -108,10 +113,11 @@ void headless_frontend::poll(env_core& core) {
   }
   if (draining_) {
     if (!drained()) {
-      if (++drain_passes_ > drain_pass_limit) bad("drain: the print queue never emptied");
+      drain_passes_ += drain_poll_passes;
+      if (drain_passes_ > drain_pass_limit) bad("drain: the print queue never emptied");
       return;
     }
-    draining_ = false;
+    end_drain(core);
   }
   run_lines(core);
 }
@@ -131,7 +137,7 @@ bool headless_frontend::wait(env_core& core, int64_t deadline_us) {
     }
     if (draining_) {
       // The accessory prints only while it spins; here it waits, so nothing more will print.
-      draining_ = false;
+      end_drain(core);
       if (!drained()) return bad("drain: nothing can print while a menu or a dialog is open");
     }
     if (!run_lines(core)) return false;
@@ -274,6 +280,10 @@ headless_frontend::step headless_frontend::execute(const script_command& cmd) {
     case script_op::drain:
       draining_ = true;
       drain_passes_ = 0;
+      // No line is due until the drain ends, and with time standing still the idle hooks
+      // find on the passes between looks what they found on the last: the environment looks
+      // every drain_poll_passes, and the hooks run on that pass, just before the look.
+      core.set_spin_poll_passes(drain_poll_passes);
       return step::next;
     case script_op::show:
       return show(cmd);

@@ -52,6 +52,8 @@ class headless_frontend final : public env_frontend {
   static constexpr int64_t spin_pass_us = 100;
   // The most passes `drain` lets the accessory spin before it gives up.
   static constexpr int64_t drain_pass_limit = int64_t{1} << 32;
+  // While `drain` is under way the environment looks at the front end this seldom.
+  static constexpr uint32_t drain_poll_passes = 64;
 
   headless_frontend(headless_hosts hosts, std::istream& script, std::string script_name,
                     std::ostream& out);
@@ -79,6 +81,7 @@ class headless_frontend final : public env_frontend {
   bool finish(env_core& core);
 
   bool drained() const;
+  void end_drain(env_core& core);
   // Naps up to most_us of real time while a sleep lasts; false once it is over.
   bool nap(int64_t most_us);
   step click_object(const script_command& cmd);
