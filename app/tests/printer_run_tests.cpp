@@ -67,9 +67,9 @@ TEST_F(Desktrio, TwoDesktriosOnOnePrinterFilePrintTheirJobsOneAfterTheOther) {
       jobs[i] += std::string(60, static_cast<char>('a' + i)) + " " + std::to_string(line) + "\r\n";
     write_file(dir_ / names[i], jobs[i]);
     std::string script = std::string("print ") + names[i] + "\n";
-    // Time for the other to finish: virtual time ends this one's burst, real time lets the
-    // other take the file.
-    for (int turn = 0; turn < 10; turn++) script += "drain\nwait 2000\nsleep 300\n";
+    // Time for the other to finish, even in a slow (sanitized) build: virtual time ends this
+    // one's burst, real time lets the other take the file.
+    for (int turn = 0; turn < 40; turn++) script += "drain\nwait 2000\nsleep 300\n";
     write_file(dir_ / (std::string("script") + names[i]), script + "drain\nshow printer\n");
   }
   std::string start = "cd '" + dir_.string() + "' && " + environment() +
