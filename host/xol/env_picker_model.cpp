@@ -34,6 +34,35 @@ bool env_dos_match(const std::string& pattern, const std::string& name) {
   return match_from(pattern, 0, name, 0);
 }
 
+// A run of digits counts by its value: its length without leading zeros, then its digits.
+// Names equal that way (case, or leading zeros, apart) keep a fixed order by their bytes.
+bool env_name_before(const std::string& a, const std::string& b) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (digit(a[i]) && digit(b[j])) {
+      size_t ei = i, ej = j;
+      while (ei < a.size() && digit(a[ei])) ei++;
+      while (ej < b.size() && digit(b[ej])) ej++;
+      size_t zi = i, zj = j;
+      while (zi + 1 < ei && a[zi] == '0') zi++;
+      while (zj + 1 < ej && b[zj] == '0') zj++;
+      if (ei - zi != ej - zj) return ei - zi < ej - zj;
+      int c = a.compare(zi, ei - zi, b, zj, ej - zj);
+      if (c != 0) return c < 0;
+      i = ei;
+      j = ej;
+      continue;
+    }
+    char ca = upper(a[i]), cb = upper(b[j]);
+    if (ca != cb) return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb);
+    i++;
+    j++;
+  }
+  if ((i < a.size()) != (j < b.size())) return j < b.size();
+  return a < b;
+}
+
 bool env_dos_name_char(char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
   return std::strchr("._-!#$%&'()@^{}~", c) != nullptr && c != 0;
@@ -109,7 +138,7 @@ void env_picker_model::refresh() {
     }
   }
   auto by_name = [](const env_picker_entry& a, const env_picker_entry& b) {
-    return a.name < b.name;
+    return env_name_before(a.name, b.name);
   };
   std::sort(dirs.begin(), dirs.end(), by_name);
   std::sort(plain.begin(), plain.end(), by_name);

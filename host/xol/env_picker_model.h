@@ -1,6 +1,6 @@
 // What the file picker shows and where it is, apart from how it looks: a drive, a directory
 // below its root, a pattern, the directory's entries (the way up first, then subdirectories,
-// then files, each in name order) and the name being chosen.
+// then files, each in name order as people read it: "N2" before "N10") and the name being chosen.
 //
 // The picker stays on its drives: a drive that does not exist is never entered, ".." never
 // climbs above a drive's root, and neither a typed name nor a directory can hold '\', ':'
@@ -55,6 +55,9 @@ class env_picker_model {
   std::vector<env_picker_entry> entries_;
 };
 
+// Name order as people read it: a run of digits by its value ("N2" before "N10"), letters
+// without regard to case.
+bool env_name_before(const std::string& a, const std::string& b);
 // Whether c may stand in a DOS file name as typed into the picker.
 bool env_dos_name_char(char c);
 // Whether a name matches a DOS pattern: '*' any run of characters, '?' one, case ignored;

@@ -34,6 +34,41 @@ TEST_F(PickerModel, SubdirectoriesFirstThenMatchingFiles) {
   EXPECT_EQ(names(m), (std::vector<std::string>{"BIN.OLD\\", "DOCS\\", "ALPHA.TXT", "ZED.TXT"}));
 }
 
+// Names as people read them: digits by their value, letters without regard to case.
+TEST(PickerNameOrder, DigitsCountByValue) {
+  struct order_case {
+    const char* before;
+    const char* after;
+  };
+  // clang-format off
+  const order_case cases[] = {
+    {"N2",        "N10"},
+    {"N2.TXT",    "N10.TXT"},
+    {"N9",        "N09A"},       // equal runs: what follows decides
+    {"N09",       "N9"},         // equal in value: a fixed order by the bytes
+    {"A10B2",     "A10B10"},
+    {"REPORT",    "REPORT1"},
+    {"alpha",     "BETA"},
+    {"V1.9",      "V1.10"},
+    {"X",         "X0"},
+    {"99",        "100"},
+    {"9.TXT",     "A.TXT"},      // digits before letters, as in the bytes
+  };
+  // clang-format on
+  for (const order_case& c : cases) {
+    EXPECT_TRUE(env_name_before(c.before, c.after)) << c.before << " before " << c.after;
+    EXPECT_FALSE(env_name_before(c.after, c.before)) << c.after << " after " << c.before;
+  }
+  EXPECT_FALSE(env_name_before("N10", "N10"));
+}
+
+TEST_F(PickerModel, FilesListedAsPeopleReadThem) {
+  for (const char* n : {"N10.TXT", "N2.TXT", "N1.TXT", "n3.txt"}) files.add("C:\\", n, false);
+  env_picker_model m(&files, "C:\\N*.*", "", 67, 13);
+  EXPECT_EQ(names(m), (std::vector<std::string>{"BIN.OLD\\", "DOCS\\", "N1.TXT", "N2.TXT", "n3.txt",
+                                                "N10.TXT"}));
+}
+
 TEST_F(PickerModel, IntoADirectoryAndBackUp) {
   env_picker_model m(&files, "C:\\*.*", "", 67, 13);
   ASSERT_TRUE(m.choose(1));  // DOCS
