@@ -116,6 +116,16 @@ TEST_F(Desktrio, PrintsWhatAnotherApplicationAsksFor) {
   EXPECT_NE(r.err.find("printer 0 prints to the file"), std::string::npos) << r.err;
 }
 
+// A name with a blank in it is given in double quotes.
+TEST_F(Desktrio, PrintsAQuotedPathWithABlank) {
+  write_file(dir_ / "MY MEMO.TXT", "with a blank\n");
+  run_result r =
+      run("print \"C:\\MY MEMO.TXT\"\n"
+          "drain\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(printed(), "with a blank\n\f");
+}
+
 // What printer 0 took but had not yet delivered when the script ended (no form feed yet, the
 // printer not idle long enough) still reaches the printer's file.
 TEST_F(Desktrio, AtTheEndOfTheScriptThePrintersBufferIsDelivered) {

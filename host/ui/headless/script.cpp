@@ -120,11 +120,30 @@ bool parse_key(std::string_view arg, script_command& out, std::string& error) {
   return true;
 }
 
-bool parse_print(const std::vector<std::string_view>& w, script_command& out, std::string& error) {
-  if (w.size() < 2) return fail(error, "print needs a DOS path");
-  out.text = std::string(w[1]);
+// rest: what follows the command word. The path is its first word, or the text between a
+// pair of double quotes, blanks included (a DOS name holds no double quote).
+bool parse_print(std::string_view rest, script_command& out, std::string& error) {
+  rest = trim(rest);
+  if (rest.empty()) return fail(error, "print needs a DOS path");
+  std::vector<std::string_view> w{std::string_view()};
+  if (rest[0] == '"') {
+    size_t close = rest.find('"', 1);
+    if (close == std::string_view::npos)
+      return fail(error, "print: the path's closing double quote is missing");
+    out.text = std::string(rest.substr(1, close - 1));
+    if (out.text.empty()) return fail(error, "print needs a DOS path");
+    rest.remove_prefix(close + 1);
+    if (!rest.empty() && !blank(rest[0]))
+      return fail(error, "print: a blank must follow the quoted path");
+  } else {
+    size_t end = 0;
+    while (end < rest.size() && !blank(rest[end])) end++;
+    out.text = std::string(rest.substr(0, end));
+    rest.remove_prefix(end);
+  }
+  for (std::string_view word : words(rest)) w.push_back(word);
   bool copies_seen = false;
-  for (size_t i = 2; i < w.size(); i++) {
+  for (size_t i = 1; i < w.size(); i++) {
     if (w[i] == "copies" && !copies_seen) {
       int n = 0;
       if (i + 1 >= w.size() || !number(w[i + 1], 0, 65535, n))
@@ -283,7 +302,7 @@ bool script_parse(std::string_view line, script_command& out, std::string& error
   }
   if (cmd == "print") {
     out.op = script_op::print;
-    return parse_print(w, out, error);
+    return parse_print(rest, out, error);
   }
   if (cmd == "printer") {
     out.op = script_op::printer;

@@ -13,7 +13,8 @@
 //   sleep MS                       let MS milliseconds of real time pass, so that other
 //                                  programs (desktrio-print) can reach the accessory
 //   date YYYY-MM-DD | time HH:MM:SS  set the OS's date or time
-//   print PATH [copies N] [delete] another application asks for PATH to be printed
+//   print PATH [copies N] [delete] another application asks for PATH to be printed; a
+//                                  PATH with blanks in double quotes: print "C:\MY FILE.TXT"
 //   printer ready|busy|offline|timeout  the scripted printer's state
 //   drain                          run until the print queue is empty or the printer refuses
 //   show calc|clock|spooler|windows|bells|printer   print that state
