@@ -27,6 +27,7 @@
 #include "app/printer_hooks.h"
 #include "app/queue_watch.h"
 #include "app/quit_question.h"
+#include "app/tool_keys.h"
 #include "app/tool_view.h"
 #include "app/ui_choice.h"
 #include "host/clock/clock.h"
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
   static app_files files(dos);
   static app_tool_view tools;
   core.set_files(&files);
+  core.set_tool_keys(app_tool_keys());
   app_attach_printer(core, port);
   static app_printer_setup printer_setup;
   printer_setup.port = &port;

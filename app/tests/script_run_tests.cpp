@@ -116,6 +116,19 @@ TEST_F(Desktrio, PrintsWhatAnotherApplicationAsksFor) {
   EXPECT_NE(r.err.find("printer 0 prints to the file"), std::string::npos) << r.err;
 }
 
+// File > Keys... shows the tools' keys and the desktop's; OK puts the desktop back as it was.
+TEST_F(Desktrio, FileKeysShowsTheKeysOnScreen) {
+  run_result r =
+      run("snapshot before.png\n"
+          "menu Keys...\n"
+          "snapshot keys.png\n"
+          "click dialog OK\n"
+          "snapshot after.png\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  expect_image("keys.png", "keys.png");
+  EXPECT_EQ(read_file(dir_ / "after.png"), read_file(dir_ / "before.png"));
+}
+
 // A name with a blank in it is given in double quotes.
 TEST_F(Desktrio, PrintsAQuotedPathWithABlank) {
   write_file(dir_ / "MY MEMO.TXT", "with a blank\n");

@@ -135,6 +135,12 @@ class env_core final : private env_desktop_input {
   // The status as the menu bar shows it.
   std::string status() const { return desk_.status_shown(); }
 
+  // File > "Keys..." lists the tools' keys (the program gives them, a line each, a heading
+  // being a line without a leading blank) and then the desktop's own.
+  void set_tool_keys(std::vector<std::string> lines) { tool_keys_ = std::move(lines); }
+  // The whole list as the dialog shows it.
+  std::vector<std::string> keys_lines() const;
+
   // Other applications. The receiver gets every message the accessory sends to that id (on
   // the core's thread, inside the accessory's xol_send). -1 when no id is left.
   int16_t register_app(std::string name, env_app_receiver receiver) {
@@ -224,11 +230,14 @@ class env_core final : private env_desktop_input {
 
   // The desktop's own input (env_desktop.cpp).
   void desktop_press(const env_input& ev) override;
+  bool desktop_key(const env_input& ev) override;
   void quit(bool ask) override;
   void run_menu(int menu);
   void menu_action(int menu, int entry);
   void drag_window(int handle);
   void close_accessories();
+  // File > "Keys...": the keys of the tools and of the desktop (env_keys.cpp).
+  void show_keys();
   void print_file();
   // The file picker on a mask such as "C:\\DIR\\*.*" and a name; true when confirmed. The
   // mask comes back as the picker left it (no longer than max_mask), the name only when
@@ -271,6 +280,7 @@ class env_core final : private env_desktop_input {
   int pointer_form_ = 0;
   int lock_depth_ = 0;
   int bells_ = 0;
+  std::vector<std::string> tool_keys_;
   std::function<std::string()> status_source_;
   int status_hook_ = 0;
   int64_t status_due_us_ = 0;

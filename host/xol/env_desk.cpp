@@ -11,7 +11,8 @@ namespace {
 
 // clang-format off
 const char* const menu_titles[] = {" Desk ", " File "};
-const char* const file_entries[] = {"  Print File...  ", "  Close Accessories  ", "  Quit"};
+const char* const file_entries[] = {"  Print File...  ", "  Close Accessories  ", "  Keys...",
+                                    "  Quit"};
 // clang-format on
 
 constexpr int entry_h = env_font_h;

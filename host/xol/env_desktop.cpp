@@ -82,6 +82,8 @@ void env_core::menu_action(int menu, int entry) {
     if (printer_chooser_) printer_chooser_();
   } else if (chosen == "Close Accessories") {
     close_accessories();
+  } else if (chosen == "Keys...") {
+    show_keys();
   } else if (chosen == "Quit") {
     quit(true);
   }
@@ -90,6 +92,26 @@ void env_core::menu_action(int menu, int entry) {
 void env_core::set_printer_chooser(std::function<void()> action) {
   printer_chooser_ = std::move(action);
   desk_.set_printer_entry(static_cast<bool>(printer_chooser_));
+}
+
+// The desktop's own keys. F10 opens the menu bar (the menu then goes by the arrows, Return
+// and Escape); Ctrl+Q takes File > Quit's own path, so it asks first when that asks. The
+// key word's character tells them; the keys of a modal interaction are its own.
+bool env_core::desktop_key(const env_input& ev) {
+  if (ev.key == env_key_f10) {
+    run_menu(env_menu_desk);
+    return true;
+  }
+  switch (ev.key & 0xFF) {
+    case env_char_ctrl_q: {
+      const std::vector<std::string> file = menus()[env_menu_file].entries;
+      for (size_t e = 0; e < file.size(); e++)
+        if (env_trim(file[e]) == "Quit") menu_action(env_menu_file, static_cast<int>(e));
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 // The accessory's windows go first, then each of its desk entries hears message 41.

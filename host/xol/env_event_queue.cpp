@@ -118,7 +118,7 @@ void env_event_queue::dispatch_input(const env_input& ev) {
   apply_pointer(ev);
   switch (ev.kind) {
     case env_input_kind::key:
-      queue_key(ev);
+      if (!desktop_.desktop_key(ev)) queue_key(ev);
       break;
     case env_input_kind::button_down:
       desktop_.desktop_press(ev);

@@ -6,7 +6,7 @@
 // far segment of the payload last delivered, the posted work and its lock, the idle hooks,
 // the spin policy's state and the count of modal interactions running. It talks to the front
 // end (waits, polls, presents the screen) and hands the desktop what it takes itself: a press
-// outside the accessory's work area, and a quit request.
+// outside the accessory's work area, the desktop's own keys, and a quit request.
 //
 // Raw input is taken one event at a time and only until something the accessory waits for
 // is pending, so that the rest (a button's release after a press) is left for the modal
@@ -42,6 +42,9 @@ class env_desktop_input {
   // title bar, a window below the top one (the work area of the top window comes back as
   // queue_press).
   virtual void desktop_press(const env_input& ev) = 0;
+  // A key outside any modal interaction, before the accessory hears of it; true when the
+  // desktop took it as its own (F10, Ctrl+Q, Ctrl+C, Ctrl+V).
+  virtual bool desktop_key(const env_input& ev) = 0;
   // A quit from the front end, or a front end that will never give input again; ask: a
   // person's quit (the window closed, Ctrl-C), which may be asked about first.
   virtual void quit(bool ask) = 0;

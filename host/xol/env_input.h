@@ -22,6 +22,13 @@ struct env_input {
 // gone, SIGTERM).
 constexpr uint16_t env_quit_asking = 1;
 
+// Key words and characters the desktop takes as its own: F10 (scan code 44h, no character),
+// and the control characters of Ctrl+Q, Ctrl+C and Ctrl+V.
+constexpr uint16_t env_key_f10 = 0x4400;
+constexpr uint8_t env_char_ctrl_q = 0x11;
+constexpr uint8_t env_char_ctrl_c = 0x03;
+constexpr uint8_t env_char_ctrl_v = 0x16;
+
 using env_message = std::array<int16_t, msg_words>;
 
 // Application ids: the desktop's own application (which sends "Print File..." requests) and

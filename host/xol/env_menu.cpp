@@ -1,7 +1,10 @@
 // The menu bar at work: a press on a title opens its menu; a click on an entry (or a release
 // on one after dragging from the title) chooses it; a press anywhere else closes the menu.
-// The menu is drawn over the screen and what it covered is put back when it closes. The
-// interaction owns the menus as they were when it opened, what is open and what it covers.
+// The keyboard works it too, whether the menu opened by a press or by F10: Left and Right go
+// from menu to menu, Up and Down through the entries, Return or Space chooses the entry
+// shown, Escape or F10 closes. The menu is drawn over the screen and what it covered is put
+// back when it closes. The interaction owns the menus as they were when it opened, what is
+// open and what it covers.
 #include <algorithm>
 
 #include "host/xol/env_core.h"
@@ -43,10 +46,7 @@ class env_menu_modal : public env_modal {
         return true;
       }
       case env_input_kind::key:
-        if ((ev.key & 0xFF) != 0x1B) return false;
-        close();
-        done = true;
-        return true;
+        return key(ev.key);
       default:
         return true;
     }
@@ -60,6 +60,32 @@ class env_menu_modal : public env_modal {
   int chosen() const { return chosen_; }
 
  private:
+  // Scan codes of the arrows, and the characters of Return, Space and Escape.
+  static constexpr uint8_t scan_up = 0x48, scan_left = 0x4B, scan_right = 0x4D, scan_down = 0x50;
+
+  // While the menu is open every key is its own: those it does not use do nothing.
+  bool key(uint16_t word) {
+    const uint8_t ch = word & 0xFF, scan = word >> 8;
+    const int count = static_cast<int>(menus_.size());
+    if (ch == 0x1B || word == env_key_f10) {
+      close();
+      done = true;
+    } else if (ch == 0 && (scan == scan_left || scan == scan_right)) {
+      int next = (menu_ + (scan == scan_left ? count - 1 : 1)) % count;
+      close();
+      open(next);
+    } else if (ch == 0 && (scan == scan_up || scan == scan_down)) {
+      const int entries = static_cast<int>(menus_[menu_].entries.size());
+      if (entries == 0) return true;
+      int e = hover_ < 0 ? (scan == scan_up ? entries - 1 : 0)
+                         : (hover_ + (scan == scan_up ? entries - 1 : 1)) % entries;
+      highlight(e);
+    } else if ((ch == '\r' || ch == ' ') && hover_ >= 0) {
+      return choose(hover_);
+    }
+    return true;
+  }
+
   void open(int menu) {
     menu_ = menu;
     hover_ = -1;

@@ -277,52 +277,6 @@ void tty_frontend::wake() {
   static_cast<void>(ignored);
 }
 
-bool tty_frontend::menu_key(env_core& core, bool is_code, uint32_t value) {
-  // The menu may have closed by other means (a click, a choice): then the keys are the
-  // accessory's again.
-  if (kbd_menu_ >= 0 && !core.modal_active() && core.raw_input_pending() == 0) kbd_menu_ = -1;
-  const bool f10 = is_code && value == static_cast<uint32_t>(KEY_F(10));
-  std::vector<env_menu_info> menus = core.menus();
-  if (menus.empty()) return false;
-  auto open_menu = [&](int m) {
-    const env_rect& t = menus[static_cast<size_t>(m)].title_rect;
-    core.feed_click(t.x + t.w / 2, t.y + t.h / 2);
-    kbd_menu_ = m;
-    kbd_entry_ = -1;
-  };
-  if (kbd_menu_ < 0) {
-    // In an alert or the file picker, F10 is just a key.
-    if (!f10 || core.modal_active()) return false;
-    open_menu(0);
-    return true;
-  }
-  const env_menu_info& m = menus[static_cast<size_t>(kbd_menu_)];
-  const int entries = static_cast<int>(m.entries.size());
-  const int count = static_cast<int>(menus.size());
-  if (f10 || (!is_code && value == 0x1B)) {
-    core.input_key(0x011B, 0);  // the menu closes on Escape
-    kbd_menu_ = -1;
-  } else if (is_code && (value == KEY_LEFT || value == KEY_RIGHT)) {
-    open_menu((kbd_menu_ + (value == KEY_LEFT ? count - 1 : 1)) % count);
-  } else if (is_code && (value == KEY_UP || value == KEY_DOWN) && entries > 0) {
-    if (kbd_entry_ < 0) {
-      kbd_entry_ = value == KEY_UP ? entries - 1 : 0;
-    } else {
-      kbd_entry_ = (kbd_entry_ + (value == KEY_UP ? entries - 1 : 1)) % entries;
-    }
-    const env_rect& r = m.entry_rects[static_cast<size_t>(kbd_entry_)];
-    core.input_move(r.x + r.w / 2, r.y + r.h / 2);
-  } else if ((is_code && value == KEY_ENTER) ||
-             (!is_code && (value == '\r' || value == '\n' || value == ' '))) {
-    if (kbd_entry_ >= 0) {
-      const env_rect& r = m.entry_rects[static_cast<size_t>(kbd_entry_)];
-      core.feed_click(r.x + r.w / 2, r.y + r.h / 2);
-      kbd_menu_ = -1;
-    }
-  }
-  return true;  // while the menu is open, other keys do nothing
-}
-
 void tty_frontend::key(env_core& core, bool is_code, uint32_t value) {
   if (is_code && value == KEY_RESIZE) {
     told_too_small_ = false;
@@ -334,7 +288,6 @@ void tty_frontend::key(env_core& core, bool is_code, uint32_t value) {
   }
   if (is_code && value == KEY_MOUSE) return mouse(core);
   if (!fits()) return;  // nothing shows where a key would go
-  if (menu_key(core, is_code, value)) return;
   tty_key k = tty_key_of(is_code, value);
   if (k.word != 0) core.input_key(k.word, k.shift);
 }
@@ -343,7 +296,6 @@ void tty_frontend::mouse(env_core& core) {
   MEVENT ev;
   while (getmouse(&ev) == OK) {
     if (!fits()) continue;
-    kbd_menu_ = -1;  // the mouse takes over from the keyboard's menu
     int col = std::clamp(ev.x - origin_col_, 0, grid_.cols() - 1);
     int row = std::clamp(ev.y - origin_row_, 0, grid_.rows() - 1);
     env_point p = grid_.cell_centre(col, row);

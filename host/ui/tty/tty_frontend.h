@@ -7,13 +7,12 @@
 // until it is made larger; a larger one shows the screen in its middle.
 //
 // The mouse works through the terminal's mouse reporting: a click goes to the middle of the
-// cell clicked, a drag follows the cells. Keys become PC key words (tty_keys). F10 opens
-// the menu bar without a mouse: Left and Right go from menu to menu, Up and Down through the
-// entries, Return chooses, Escape or F10 again closes it. The bell is the terminal's bell.
-// Ctrl-C (or a hang-up or termination signal) quits as "Quit" does: the program's handling of
-// the quit signals hands it to the core (see main), Ctrl-C as a quit that asks first when
-// files wait to print. What the program says on standard error meanwhile is held back and
-// shown when the terminal is given back.
+// cell clicked, a drag follows the cells. Keys become PC key words (tty_keys), F10 and the
+// arrows included, with which the window environment works its menus. The bell is the
+// terminal's bell. Ctrl-C (or a hang-up or termination signal) quits as "Quit" does: the
+// program's handling of the quit signals hands it to the core (see main), Ctrl-C as a quit
+// that asks first when files wait to print. What the program says on standard error
+// meanwhile is held back and shown when the terminal is given back.
 #pragma once
 
 #include <cstdint>
@@ -48,8 +47,6 @@ class tty_frontend final : public env_frontend {
   bool read_input(env_core& core);
   void key(env_core& core, bool is_code, uint32_t value);
   void mouse(env_core& core);
-  // The keyboard's way through the menu bar; true when the key was taken for it.
-  bool menu_key(env_core& core, bool is_code, uint32_t value);
   bool fits() const;
   void paint();
   void paint_cell(int col, int row, const tty_cell& cell);
@@ -67,5 +64,4 @@ class tty_frontend final : public env_frontend {
   std::vector<short> pairs_;  // by terminal fg * 16 + bg; 0 not yet made
   short next_pair_ = 1;
   int wake_read_ = -1, wake_write_ = -1;
-  int kbd_menu_ = -1, kbd_entry_ = -1;  // the menu opened by F10, and its chosen entry
 };

@@ -27,10 +27,11 @@ TEST_F(Menus, TheDeskMenuComesFirstWithItsEntriesThenTheDesktopsMenu) {
   std::vector<env_menu_info> ms = core->menus();
   ASSERT_EQ(ms.size(), 2u);
   EXPECT_EQ(ms[0].entries, (std::vector<std::string>{"  Calculator", "  Clock"}));
-  ASSERT_EQ(ms[1].entries.size(), 3u);
+  ASSERT_EQ(ms[1].entries.size(), 4u);
   EXPECT_EQ(ms[1].entries[0].find("Print File..."), 2u);
   EXPECT_EQ(ms[1].entries[1].find("Close Accessories"), 2u);
-  EXPECT_EQ(ms[1].entries[2].find("Quit"), 2u);
+  EXPECT_EQ(ms[1].entries[2].find("Keys..."), 2u);
+  EXPECT_EQ(ms[1].entries[3].find("Quit"), 2u);
   EXPECT_LT(ms[0].title_rect.right(), ms[1].title_rect.x + 1);
   EXPECT_NE(calc, clock_id);
 }
@@ -115,6 +116,102 @@ TEST_F(Menus, TheRightEndShowsTheStatusAndFollowsItsChanges) {
   for (int x = 0; x < room.x; x++)
     EXPECT_EQ(s.pixels()[8 * s.width() + x], blank[8 * s.width() + x]) << x;
   EXPECT_GT(asked, 2);
+}
+
+// F10 opens the menu bar; the arrows, Return, Space and Escape work it. The keys typed
+// while it is open are its own: none reaches the accessory, and the screen comes back.
+TEST_F(Menus, TheKeyboardWorksTheMenus) {
+  constexpr uint16_t f10 = 0x4400, up = 0x4800, down = 0x5000, left = 0x4B00, right = 0x4D00;
+  constexpr uint16_t ret = 0x1C0D, space = 0x3920, esc = 0x011B, five = 0x0635;
+  struct keys_case {
+    std::vector<uint16_t> keys;
+    std::vector<int16_t> sent;  // message type and menu id of each message that follows
+  };
+  const keys_case cases[] = {
+      {{f10, down, ret}, {msg_desk_entry, calc}},
+      {{f10, up, space}, {msg_desk_entry, clock_id}},
+      {{f10, down, down, down, ret}, {msg_desk_entry, calc}},  // round from the last
+      {{f10, left, left, down, ret}, {msg_desk_entry, calc}},  // round by the File menu
+      {{f10, right, down, down, ret}, {msg_accessories_gone, calc, msg_accessories_gone, clock_id}},
+      {{f10, down, esc}, {}},
+      {{f10, down, f10}, {}},
+      {{f10, five, ret}, {}},  // no entry shown: Return chooses nothing
+  };
+  messages();
+  const std::vector<uint8_t> before = pixels();
+  for (const keys_case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    for (uint16_t k : c.keys) core->input_key(k);
+    std::vector<int16_t> sent;
+    for (const env_message& m : messages()) {
+      sent.push_back(m[0]);
+      sent.push_back(m[4]);
+    }
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(wait_event(xol_ev_key | xol_ev_timer, 0).events, xol_ev_timer)
+        << "no key reached the accessory";
+    EXPECT_EQ(pixels(), before);
+  }
+  // With the menu closed, keys are the accessory's again.
+  core->input_key(five);
+  event_result r = wait_event(xol_ev_key | xol_ev_timer, 0);
+  EXPECT_TRUE(r.events & xol_ev_key);
+  EXPECT_EQ(static_cast<uint16_t>(r.key), five);
+}
+
+// Ctrl+Q takes File > Quit's path: the same question first, and the same quit.
+TEST_F(Menus, CtrlQQuitsAsFileQuitDoes) {
+  int quits = 0;
+  std::string question = "[2][1 file is still waiting to print.][Quit|Cancel]";
+  core->set_quit_handler([&] { quits++; });
+  core->set_quit_question([&] { return question; });
+  bool asked = false;
+  frontend.steps = {[&](env_core& c) {
+    asked = !c.dialog_objects().empty();
+    c.input_key(0x1C0D);  // Cancel
+  }};
+  core->input_key(0x1011, 4);
+  messages();
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(quits, 0);
+  EXPECT_FALSE(core->quit_requested());
+  question.clear();
+  core->input_key(0x1011, 4);
+  messages();
+  EXPECT_EQ(quits, 1);
+  EXPECT_TRUE(core->quit_chosen()) << "a quit the person chose, as File > Quit is";
+  EXPECT_EQ(wait_event(xol_ev_key | xol_ev_timer, 0).events, xol_ev_timer);
+}
+
+// File > Keys... lists the tools' keys as the program gives them, then the desktop's own; OK,
+// Return or Escape puts the screen back.
+TEST_F(Menus, KeysListsTheToolsKeysThenTheDesktops) {
+  core->set_tool_keys({"Calculator", "  0 to 9      digits"});
+  messages();
+  const std::vector<uint8_t> before = pixels();
+  for (uint16_t leave : {uint16_t{0x011B}, uint16_t{0x1C0D}, uint16_t{0}}) {
+    std::vector<std::string> texts;
+    frontend.steps = {[&](env_core& c) {
+      for (const env_dialog_object& o : c.dialog_objects())
+        if (!o.text.empty()) texts.push_back(o.text);
+      if (leave != 0) {
+        c.input_key(leave);
+        return;
+      }
+      for (const env_dialog_object& o : c.dialog_objects())
+        if (o.text == "OK") c.feed_click(o.rect.x + o.rect.w / 2, o.rect.y + o.rect.h / 2);
+    }};
+    EXPECT_TRUE(core->choose_menu("Keys..."));
+    messages();
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[0], "Calculator");
+    EXPECT_EQ(texts[1], "  0 to 9      digits");
+    EXPECT_EQ(texts[2], "Desktop");
+    EXPECT_EQ(texts.back(), "OK");
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.end() - 1), core->keys_lines());
+    EXPECT_TRUE(core->dialog_objects().empty());
+    EXPECT_EQ(pixels(), before) << "left with " << leave;
+  }
 }
 
 TEST_F(Menus, QuitCallsTheQuitHandler) {

@@ -241,6 +241,30 @@ TEST_F(SdlDummy, KeysReachTheEventWaitAsKeyWordsWithTheirShiftState) {
   EXPECT_EQ(r.events, xol_ev_timer);
 }
 
+// The menus without a mouse, as in the terminal: F10, Down and Return choose the first desk
+// entry; Ctrl+Q quits as File > Quit does.
+TEST_F(SdlDummy, F10WorksTheMenusAndCtrlQQuits) {
+  int16_t entry = xol_desk_entry(1, "  Calculator");
+  ASSERT_GT(entry, 0);
+  push_key(SDL_SCANCODE_F10, SDLK_F10, 0, nullptr);
+  push_key(SDL_SCANCODE_DOWN, SDLK_DOWN, 0, nullptr);
+  push_key(SDL_SCANCODE_RETURN, SDLK_RETURN, 0, nullptr);
+  int16_t buf[8] = {};
+  event_result r;
+  xol_mouse_rect none{0, 0, 0, 0, 0};
+  r.events = xol_event_multi(xol_ev_key | xol_ev_message | xol_ev_timer, 1, 1, 1, none, none, buf,
+                             2000, 0, &r.x, &r.y, &r.buttons, &r.shift, &r.key, &r.clicks);
+  ASSERT_TRUE(r.events & xol_ev_message);
+  EXPECT_EQ(buf[0], msg_desk_entry);
+  EXPECT_EQ(buf[4], entry);
+  EXPECT_FALSE(r.events & xol_ev_key) << "the menu's keys are its own";
+
+  push_key(SDL_SCANCODE_Q, SDLK_q, KMOD_LCTRL, nullptr);
+  wait_event(20);
+  EXPECT_TRUE(core->quit_chosen());
+  EXPECT_EQ(quits, 1);
+}
+
 TEST_F(SdlDummy, APressInAWindowComesAtTheScreenPointWithTheShiftState) {
   env_rect desk = core->desk_area();
   int16_t handle = xol_win_create(11, desk.x, desk.y, desk.w, desk.h);
