@@ -65,7 +65,7 @@ class env_menu_modal : public env_modal {
 
   // While the menu is open every key is its own: those it does not use do nothing.
   bool key(uint16_t word) {
-    const uint8_t ch = word & 0xFF, scan = word >> 8;
+    const auto ch = static_cast<uint8_t>(word & 0xFF), scan = static_cast<uint8_t>(word >> 8);
     const int count = static_cast<int>(menus_.size());
     if (ch == 0x1B || word == env_key_f10) {
       close();
@@ -163,5 +163,12 @@ class env_menu_modal : public env_modal {
 void env_core::run_menu(int menu) {
   env_menu_modal m(screen_, events_.pointer(), desk_.menus(), menu, menu_shown_);
   events_.run_modal(m);
+  // What the menu covered is back; the windows there draw it again, so that a front end
+  // that reads characters as they are drawn (the terminal) reads them afresh.
+  for (const env_menu_info& info : desk_.menus()) {
+    env_rect drop;
+    for (const env_rect& r : info.entry_rects) drop = env_union(drop, r);
+    if (!drop.empty()) windows_.expose({drop.x - 1, drop.y - 1, drop.w + 3, drop.h + 3});
+  }
   if (m.chosen() >= 0) menu_action(m.menu(), m.chosen());
 }

@@ -118,6 +118,19 @@ void env_window_stack::restack(int changed, const env_region& damage, bool chang
   }
 }
 
+void env_window_stack::expose(const env_rect& area) {
+  for (int h : stack_) {
+    const window& w = windows_[h];
+    for (const env_rect& v : w.visible) {
+      env_rect r = env_intersect(v, area);
+      if (r.empty()) continue;
+      events_.send(w.owner, {msg_redraw, env_desktop_app, 0, static_cast<int16_t>(h),
+                             static_cast<int16_t>(r.x), static_cast<int16_t>(r.y),
+                             static_cast<int16_t>(r.w), static_cast<int16_t>(r.h)});
+    }
+  }
+}
+
 void env_window_stack::redraw_all() {
   for (int h = 1; h <= env_max_windows; h++) windows_[h].visible.clear();
   restack(0, {env_desk_area(screen_)}, false);

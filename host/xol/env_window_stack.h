@@ -68,6 +68,9 @@ class env_window_stack {
   void remove_owned_by(int16_t app);
   // The desktop and every frame painted again, and message 20 for every visible rectangle.
   void redraw_all();
+  // Each window's visible part inside the area hears message 20 for it, its pixels left as
+  // they are (put back after a menu or a dialog): its owner draws the same again.
+  void expose(const env_rect& area);
   void draw_desktop(const env_region& region);
 
   // 100: kind, largest outer rectangle -> handle, -1 when every handle is taken.

@@ -45,7 +45,8 @@ class TtyMenuOver : public TtyTmux, public ::testing::WithParamInterface<int> {
     const bool desk = std::string(menu) == "Desk";
     const std::vector<std::string> entries =
         desk ? std::vector<std::string>{"Calculator", "Clock", "Print Spooler"}
-             : std::vector<std::string>{"Print File...", "Close Accessories", "Printer...", "Quit"};
+             : std::vector<std::string>{"Print File...", "Close Accessories", "Printer...",
+                                        "Keys...", "Quit"};
     cell_at title = find(menu);
     ASSERT_EQ(title.row, 0);
     cell_at at;
@@ -107,6 +108,12 @@ TEST_P(TtyMenuOver, EveryEntryClickedOverTheWindowChoosesThatEntry) {
   EXPECT_TRUE(showing("File - " + dir_ + "/printer.out"));
   keys({"Escape"});
   EXPECT_TRUE(ui_poll([&] { return find("Print on:").col < 0; }, patience_ms));
+  EXPECT_TRUE(marks_become(alone));
+  // Keys... shows the keys over the window; Escape leaves it as it was.
+  ASSERT_NO_FATAL_FAILURE(choose("File", "Keys..."));
+  EXPECT_TRUE(showing("Ctrl+Q")) << "File > Keys... over " << under().entry;
+  keys({"Escape"});
+  EXPECT_TRUE(ui_poll([&] { return find("Ctrl+Q").col < 0; }, patience_ms));
   EXPECT_TRUE(marks_become(alone));
   // Close Accessories closes the window, and desktrio runs on.
   ASSERT_NO_FATAL_FAILURE(choose("File", "Close Accessories"));
