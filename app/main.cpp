@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "app/clipboard.h"
 #include "app/config.h"
 #include "app/files.h"
 #include "app/options.h"
@@ -132,6 +133,9 @@ int main(int argc, char** argv) {
   static app_tool_view tools;
   core.set_files(&files);
   core.set_tool_keys(app_tool_keys());
+  core.set_copy_source(app_copy_text);
+  core.set_paste_keys(
+      [](std::string_view text) { return app_paste_keys(text, core.top_window()); });
   app_attach_printer(core, port);
   static app_printer_setup printer_setup;
   printer_setup.port = &port;

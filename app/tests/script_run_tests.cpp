@@ -129,6 +129,43 @@ TEST_F(Desktrio, FileKeysShowsTheKeysOnScreen) {
   EXPECT_EQ(read_file(dir_ / "after.png"), read_file(dir_ / "before.png"));
 }
 
+// Ctrl+C copies the calculator's display as it shows; Ctrl+V types into the tool in front
+// what its keys take, at most 64 characters, and nothing into the spooler.
+TEST_F(Desktrio, CopiesTheDisplayAndPastesIntoTheToolInFront) {
+  run_result r =
+      run("menu Calculator\n"
+          "type 12.5\\\n"
+          "copy\n"
+          "show clipboard\n"
+          "paste Total: c3*2=\n"
+          "show calc\n"
+          "paste " +
+          std::string(60, '=') +
+          "123456789\n"
+          "show calc\n"
+          "menu Clock\n"
+          "click clock 7\n"
+          "paste a4b5c\n"
+          "show clock\n"
+          "menu Print Spooler\n"
+          "paste 99+\n"
+          "show calc\n"
+          "close calc\n"
+          "close calc\n"
+          "copy\n"
+          "show clipboard\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "clipboard \"-12.5\"\n"
+            "calc display=\"6\" memory=off\n"
+            "calc display=\"1234\" memory=off\n"
+            "clock hour=\"12\" minute=\"45\" ampm=\"pm\" month=\" 1\" day=\" 1\" year=\"26\" "
+            "mode=time alarm=off\n"
+            "calc display=\"1234\" memory=off\n"
+            "clipboard \"99+\"\n")
+      << "a closed calculator copies nothing";
+}
+
 // A name with a blank in it is given in double quotes.
 TEST_F(Desktrio, PrintsAQuotedPathWithABlank) {
   write_file(dir_ / "MY MEMO.TXT", "with a blank\n");

@@ -135,6 +135,20 @@ class env_core final : private env_desktop_input {
   // The status as the menu bar shows it.
   std::string status() const { return desk_.status_shown(); }
 
+  // The clipboard. Ctrl+C hands the front end what the source gives ("" copies nothing; the
+  // program gives the calculator's display while its window is open). Ctrl+V types the front
+  // end's clipboard, as paste_text does.
+  void set_copy_source(std::function<std::string()> source) { copy_source_ = std::move(source); }
+  // The key words a pasted text types into the window in front: the program gives those of
+  // the characters that tool's key map knows, and none for a window that takes no keys.
+  void set_paste_keys(std::function<std::vector<uint16_t>(std::string_view)> keys) {
+    paste_keys_ = std::move(keys);
+  }
+  static constexpr size_t paste_max_keys = 64;
+  // Types a pasted text (a terminal's paste comes here): at most paste_max_keys of the keys
+  // paste_keys gives, before any input that has not been taken yet.
+  void paste_text(std::string_view text);
+
   // File > "Keys..." lists the tools' keys (the program gives them, a line each, a heading
   // being a line without a leading blank) and then the desktop's own.
   void set_tool_keys(std::vector<std::string> lines) { tool_keys_ = std::move(lines); }
@@ -281,6 +295,8 @@ class env_core final : private env_desktop_input {
   int lock_depth_ = 0;
   int bells_ = 0;
   std::vector<std::string> tool_keys_;
+  std::function<std::string()> copy_source_;
+  std::function<std::vector<uint16_t>(std::string_view)> paste_keys_;
   std::function<std::string()> status_source_;
   int status_hook_ = 0;
   int64_t status_due_us_ = 0;

@@ -95,8 +95,9 @@ void env_core::set_printer_chooser(std::function<void()> action) {
 }
 
 // The desktop's own keys. F10 opens the menu bar (the menu then goes by the arrows, Return
-// and Escape); Ctrl+Q takes File > Quit's own path, so it asks first when that asks. The
-// key word's character tells them; the keys of a modal interaction are its own.
+// and Escape); Ctrl+Q takes File > Quit's own path, so it asks first when that asks; Ctrl+C
+// copies and Ctrl+V pastes. The key word's character tells them; the keys of a modal
+// interaction are its own.
 bool env_core::desktop_key(const env_input& ev) {
   if (ev.key == env_key_f10) {
     run_menu(env_menu_desk);
@@ -109,9 +110,27 @@ bool env_core::desktop_key(const env_input& ev) {
         if (env_trim(file[e]) == "Quit") menu_action(env_menu_file, static_cast<int>(e));
       return true;
     }
+    case env_char_ctrl_c: {
+      std::string text = copy_source_ ? copy_source_() : std::string();
+      env_frontend* f = events_.frontend();
+      if (!text.empty() && f != nullptr) f->set_clipboard(text);
+      return true;
+    }
+    case env_char_ctrl_v: {
+      env_frontend* f = events_.frontend();
+      if (f != nullptr) paste_text(f->clipboard());
+      return true;
+    }
     default:
       return false;
   }
+}
+
+void env_core::paste_text(std::string_view text) {
+  if (!paste_keys_ || text.empty()) return;
+  std::vector<uint16_t> keys = paste_keys_(text);
+  if (keys.size() > paste_max_keys) keys.resize(paste_max_keys);
+  events_.input_keys_first(keys);
 }
 
 // The accessory's windows go first, then each of its desk entries hears message 41.

@@ -101,6 +101,11 @@ class env_event_queue {
     raw_.push_back(
         {down ? env_input_kind::button_down : env_input_kind::button_up, x, y, 0, shift});
   }
+  // Keys that go before any raw input not yet taken, in this order.
+  void input_keys_first(const std::vector<uint16_t>& keys) {
+    for (auto k = keys.rbegin(); k != keys.rend(); ++k)
+      raw_.push_front({env_input_kind::key, pointer_.x, pointer_.y, *k, 0});
+  }
   void feed_click(int x, int y, uint16_t shift);
   void feed_drag(int x1, int y1, int x2, int y2);
   size_t raw_pending() const { return raw_.size(); }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "host/xol/env_geometry.h"
 #include "host/xol/env_screen.h"
@@ -35,4 +36,8 @@ class env_frontend {
   virtual bool wait(env_core& core, int64_t deadline_us) = 0;
   // Any thread: ends a wait() early.
   virtual void wake() {}
+
+  // The desktop's clipboard: Ctrl+C hands it a text; Ctrl+V asks for its text ("" for none).
+  virtual void set_clipboard(const std::string& /*text*/) {}
+  virtual std::string clipboard() { return {}; }
 };

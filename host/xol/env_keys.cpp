@@ -15,6 +15,8 @@ constexpr int cw = env_font_w, ch = env_font_h;
 const char* const desktop_keys[] = {
   "Desktop",
   "  F10           menus: arrows, Return chooses, Escape closes",
+  "  Ctrl+C        copy the calculator's display",
+  "  Ctrl+V        paste: typed into the tool in front",
   "  Ctrl+Q        quit, as File > Quit does",
 };
 // clang-format on
@@ -41,7 +43,7 @@ class keys_modal : public env_modal {
         pressed_ = false;
         return true;
       case env_input_kind::key: {
-        uint8_t c = ev.key & 0xFF;
+        auto c = static_cast<uint8_t>(ev.key & 0xFF);
         if (c == '\r' || c == 0x1B) done = true;
         return true;
       }
@@ -98,4 +100,7 @@ void env_core::show_keys() {
   events_.run_modal(m);
   dialog_ = outer;
   d.hide(screen_);
+  // What lies below is back; the windows there draw it again, so that a front end that reads
+  // characters as they are drawn (the terminal) reads them afresh.
+  windows_.expose(d.shown_rect());
 }

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr uint16_t left_shift = 0x02;
+constexpr uint16_t ctrl = 0x04;
+constexpr uint16_t ctrl_c = 0x2E03, ctrl_v = 0x2F16;  // the key words of Ctrl+C and Ctrl+V
 
 printer_line line_for(script_printer p) {
   switch (p) {
@@ -277,6 +279,13 @@ headless_frontend::step headless_frontend::execute(const script_command& cmd) {
       }
       h_.scripted->set_state(line_for(cmd.printer));
       return step::next;
+    case script_op::copy:
+      core.input_key(ctrl_c, ctrl);
+      return step::yield;
+    case script_op::paste:
+      clipboard_ = cmd.text;
+      core.input_key(ctrl_v, ctrl);
+      return step::yield;
     case script_op::drain:
       draining_ = true;
       drain_passes_ = 0;
@@ -337,6 +346,9 @@ headless_frontend::step headless_frontend::show(const script_command& cmd) {
         out_ << "dialog \"" << o.text << "\" " << ((o.state & state_selected) ? "selected" : "-")
              << "\n";
       }
+      break;
+    case script_show::clipboard:
+      out_ << "clipboard " << '"' << clipboard_ << '"' << "\n";
       break;
     case script_show::printer:
       out_ << "printer " << printer_line_name(h_.printer.line())

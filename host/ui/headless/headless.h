@@ -68,6 +68,8 @@ class headless_frontend final : public env_frontend {
   void set_app_id(int16_t id) { app_id_ = id; }
 
   void present(const env_screen&, const env_region&) override {}
+  void set_clipboard(const std::string& text) override { clipboard_ = text; }
+  std::string clipboard() override { return clipboard_; }
   void poll(env_core& core) override;
   bool wait(env_core& core, int64_t deadline_us) override;
 
@@ -103,6 +105,7 @@ class headless_frontend final : public env_frontend {
   bool draining_ = false;
   int64_t drain_passes_ = 0;
   bool finished_ = false;
+  std::string clipboard_;
 };
 
 // The screen point at the centre of an object of a tree: its origin (the root's x, y plus

@@ -168,8 +168,9 @@ bool parse_show(std::string_view what, script_command& out, std::string& error) 
     {"spooler", script_show::spooler},
     {"windows", script_show::windows},
     {"bells",   script_show::bells},
-    {"printer", script_show::printer},
-    {"dialog",  script_show::dialog},
+    {"printer",   script_show::printer},
+    {"dialog",    script_show::dialog},
+    {"clipboard", script_show::clipboard},
   };
   // clang-format on
   for (const auto& row : table) {
@@ -179,7 +180,7 @@ bool parse_show(std::string_view what, script_command& out, std::string& error) 
     }
   }
   return fail(error, "show what? " + quoted(what) +
-                         " (calc, clock, spooler, windows, bells, printer or dialog)");
+                         " (calc, clock, spooler, windows, bells, printer, dialog or clipboard)");
 }
 
 bool parse_printer(std::string_view what, script_command& out, std::string& error) {
@@ -309,13 +310,24 @@ bool script_parse(std::string_view line, script_command& out, std::string& error
     return arity(w, 2, "printer ready|busy|offline|timeout", error) &&
            parse_printer(w[1], out, error);
   }
+  if (cmd == "copy") {
+    out.op = script_op::copy;
+    return arity(w, 1, "copy", error);
+  }
+  if (cmd == "paste") {
+    out.op = script_op::paste;
+    // The text as written, inner blanks included.
+    out.text = std::string(rest);
+    if (out.text.empty()) return fail(error, "paste needs some text");
+    return true;
+  }
   if (cmd == "drain") {
     out.op = script_op::drain;
     return arity(w, 1, "drain", error);
   }
   if (cmd == "show") {
     out.op = script_op::show;
-    return arity(w, 2, "show calc|clock|spooler|windows|bells|printer|dialog", error) &&
+    return arity(w, 2, "show calc|clock|spooler|windows|bells|printer|dialog|clipboard", error) &&
            parse_show(w[1], out, error);
   }
   if (cmd == "snapshot") {
@@ -333,7 +345,7 @@ bool script_parse(std::string_view line, script_command& out, std::string& error
   out.op = script_op::none;
   return fail(error, "unknown command " + quoted(cmd) +
                          " (menu, type, key, click, drag, close, wait, sleep, date, time, print, "
-                         "printer, drain, show, snapshot)");
+                         "printer, drain, copy, paste, show, snapshot)");
 }
 
 script_line script_read_line(std::istream& in, std::string& line) {

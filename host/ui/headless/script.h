@@ -17,7 +17,9 @@
 //                                  PATH with blanks in double quotes: print "C:\MY FILE.TXT"
 //   printer ready|busy|offline|timeout  the scripted printer's state
 //   drain                          run until the print queue is empty or the printer refuses
-//   show calc|clock|spooler|windows|bells|printer   print that state
+//   copy                           Ctrl+C: the desktop copies (the calculator's display)
+//   paste TEXT                     TEXT on the clipboard, then Ctrl+V
+//   show calc|clock|spooler|windows|bells|printer|clipboard   print that state
 //   snapshot FILE.png [TOOL]       a PNG of the screen, or of that tool's window
 //   # ...                          a comment; blank lines are skipped
 //
@@ -48,12 +50,14 @@ enum class script_op {
   print,
   printer,
   drain,
+  copy,
+  paste,
   show,
   snapshot,
 };
 
 enum class script_tool { calc, clock, spooler };
-enum class script_show { calc, clock, spooler, windows, bells, printer, dialog };
+enum class script_show { calc, clock, spooler, windows, bells, printer, dialog, clipboard };
 enum class script_printer { ready, busy, offline, timeout };
 
 struct script_command {

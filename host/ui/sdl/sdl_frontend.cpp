@@ -228,6 +228,15 @@ void sdl_frontend::pointer(int form, bool visible) {
 
 void sdl_frontend::bell() { bell_.ring(ticks_us()); }
 
+void sdl_frontend::set_clipboard(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
+
+std::string sdl_frontend::clipboard() {
+  char* text = SDL_GetClipboardText();  // "" when there is none
+  std::string s = text != nullptr ? text : "";
+  SDL_free(text);
+  return s;
+}
+
 void sdl_frontend::wake() {
   SDL_Event ev{};
   ev.type = wake_event_;

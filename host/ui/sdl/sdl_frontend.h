@@ -54,6 +54,9 @@ class sdl_frontend final : public env_frontend {
   void poll(env_core& core) override;
   bool wait(env_core& core, int64_t deadline_us) override;
   void wake() override;
+  // The display's clipboard.
+  void set_clipboard(const std::string& text) override;
+  std::string clipboard() override;
 
   SDL_Window* window() const { return window_; }
   const sdl_bell& tone() const { return bell_; }

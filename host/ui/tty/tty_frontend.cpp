@@ -59,9 +59,15 @@ constexpr const char* mouse_drag_on = "\033[?1002h";
 constexpr const char* mouse_drag_off = "\033[?1002l";
 // The keypad sends digits, not the codes of its application mode.
 constexpr const char* keypad_numeric = "\033>";
+// Bracketed paste: the terminal marks what it pastes, so that it can be told from typing.
+constexpr const char* paste_marks_on = "\033[?2004h";
+constexpr const char* paste_marks_off = "\033[?2004l";
+constexpr int key_paste_begin = KEY_MAX + 1, key_paste_end = KEY_MAX + 2;
+constexpr size_t paste_max_bytes = 4096;
 
 void restore_terminal() {
   if (active_screen == nullptr) return;
+  std::fputs(paste_marks_off, stdout);
   std::fputs(mouse_drag_off, stdout);
   std::fflush(stdout);
   endwin();
@@ -108,7 +114,9 @@ std::unique_ptr<tty_frontend> tty_frontend::open(env_core& core, std::string& er
 
   std::unique_ptr<tty_frontend> f(new tty_frontend(core));
   f->utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  cbreak();
+  // Raw: Ctrl-C, Ctrl-V and Ctrl-Q are keys (copy, paste, quit), not the terminal's signal
+  // and flow control.
+  raw();
   noecho();
   nonl();
   keypad(stdscr, TRUE);
@@ -123,6 +131,9 @@ std::unique_ptr<tty_frontend> tty_frontend::open(env_core& core, std::string& er
   mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | REPORT_MOUSE_POSITION, nullptr);
   std::fputs(mouse_drag_on, stdout);
   std::fputs(keypad_numeric, stdout);
+  std::fputs(paste_marks_on, stdout);
+  define_key("\033[200~", key_paste_begin);
+  define_key("\033[201~", key_paste_end);
   std::fflush(stdout);
 
   int fds[2];
@@ -225,7 +236,7 @@ void tty_frontend::paint() {
       char text[200];
       std::snprintf(text, sizeof text,
                     "desktrio needs a terminal of at least %dx%d characters; this one is %dx%d. "
-                    "Make it larger, or press Ctrl-C to quit.",
+                    "Make it larger, or press Ctrl-Q to quit.",
                     grid_.cols(), grid_.rows(), COLS, LINES);
       // Broken at blanks into lines as wide as the terminal.
       int row = 0;
@@ -270,6 +281,25 @@ void tty_frontend::paint() {
 
 void tty_frontend::bell() { beep(); }
 
+// OSC 52 hands the text to the terminal's clipboard (tmux keeps it as a paste buffer); the
+// terminal's clipboard cannot be read back, so Ctrl-V pastes what was copied last.
+void tty_frontend::set_clipboard(const std::string& text) {
+  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string b64;
+  for (size_t i = 0; i < text.size(); i += 3) {
+    uint32_t v = static_cast<uint8_t>(text[i]) << 16;
+    if (i + 1 < text.size()) v |= static_cast<uint8_t>(text[i + 1]) << 8;
+    if (i + 2 < text.size()) v |= static_cast<uint8_t>(text[i + 2]);
+    b64 += digits[(v >> 18) & 63];
+    b64 += digits[(v >> 12) & 63];
+    b64 += i + 1 < text.size() ? digits[(v >> 6) & 63] : '=';
+    b64 += i + 2 < text.size() ? digits[v & 63] : '=';
+  }
+  std::fputs(("\033]52;c;" + b64 + "\a").c_str(), stdout);
+  std::fflush(stdout);
+  copied_ = text;
+}
+
 void tty_frontend::wake() {
   if (wake_write_ < 0) return;
   char c = 'w';
@@ -287,7 +317,22 @@ void tty_frontend::key(env_core& core, bool is_code, uint32_t value) {
     return;
   }
   if (is_code && value == KEY_MOUSE) return mouse(core);
-  if (!fits()) return;  // nothing shows where a key would go
+  if (is_code && value == key_paste_begin) {
+    pasting_ = true;
+    pasted_.clear();
+    return;
+  }
+  if (pasting_) {
+    if (is_code && value == key_paste_end) {
+      pasting_ = false;
+      if (fits()) core.paste_text(pasted_);
+    } else if (!is_code && value < 0x80 && pasted_.size() < paste_max_bytes) {
+      pasted_ += static_cast<char>(value);
+    }
+    return;
+  }
+  // Nothing shows where a key would go; Ctrl-Q still quits.
+  if (!fits() && (is_code || value != 0x11)) return;
   tty_key k = tty_key_of(is_code, value);
   if (k.word != 0) core.input_key(k.word, k.shift);
 }

@@ -9,9 +9,10 @@
 // The mouse works through the terminal's mouse reporting: a click goes to the middle of the
 // cell clicked, a drag follows the cells. Keys become PC key words (tty_keys), F10 and the
 // arrows included, with which the window environment works its menus. The bell is the
-// terminal's bell. Ctrl-C (or a hang-up or termination signal) quits as "Quit" does: the
-// program's handling of the quit signals hands it to the core (see main), Ctrl-C as a quit
-// that asks first when files wait to print. What the program says on standard error
+// terminal's bell. The terminal is raw: Ctrl-C copies (OSC 52), Ctrl-V pastes what was
+// copied, Ctrl-Q quits; a bracketed paste types its text as Ctrl-V does. A hang-up or
+// termination signal quits as "Quit" does: the program's handling of the quit signals hands
+// it to the core (see main). What the program says on standard error
 // meanwhile is held back and shown when the terminal is given back.
 #pragma once
 
@@ -39,6 +40,8 @@ class tty_frontend final : public env_frontend {
   void poll(env_core& core) override;
   bool wait(env_core& core, int64_t deadline_us) override;
   void wake() override;
+  void set_clipboard(const std::string& text) override;
+  std::string clipboard() override { return copied_; }
 
  private:
   explicit tty_frontend(env_core& core);
@@ -64,4 +67,7 @@ class tty_frontend final : public env_frontend {
   std::vector<short> pairs_;  // by terminal fg * 16 + bg; 0 not yet made
   short next_pair_ = 1;
   int wake_read_ = -1, wake_write_ = -1;
+  bool pasting_ = false;  // between a bracketed paste's marks
+  std::string pasted_;
+  std::string copied_;  // the text Ctrl-C copied last
 };

@@ -225,7 +225,7 @@ TEST_F(SdlDummy, KeysReachTheEventWaitAsKeyWordsWithTheirShiftState) {
     {SDL_SCANCODE_RETURN,      SDLK_RETURN,      0,           nullptr, 0x1C0D, 0},
     {SDL_SCANCODE_EQUALS,      SDLK_EQUALS,      KMOD_RSHIFT, "+",     0x0D2B, 1},
     {SDL_SCANCODE_M,           SDLK_m,           KMOD_LSHIFT, "M",     0x324D, 2},
-    {SDL_SCANCODE_C,           SDLK_c,           KMOD_LCTRL,  nullptr, 0x2E03, 4},
+    {SDL_SCANCODE_A,           SDLK_a,           KMOD_LCTRL,  nullptr, 0x1E01, 4},
     {SDL_SCANCODE_KP_MULTIPLY, SDLK_KP_MULTIPLY, KMOD_NUM,    "*",     0x372A, 0},
   };
   // clang-format on
@@ -263,6 +263,33 @@ TEST_F(SdlDummy, F10WorksTheMenusAndCtrlQQuits) {
   wait_event(20);
   EXPECT_TRUE(core->quit_chosen());
   EXPECT_EQ(quits, 1);
+}
+
+// Ctrl+C puts what the desktop copies on SDL's clipboard; Ctrl+V types SDL's clipboard as
+// the program's paste keys say, before the keys that follow.
+TEST_F(SdlDummy, CtrlCAndCtrlVGoThroughSdlsClipboard) {
+  core->set_copy_source([] { return std::string("-12.5"); });
+  core->set_paste_keys([](std::string_view text) {
+    std::vector<uint16_t> keys;
+    for (char c : text)
+      if (c >= '0' && c <= '9') keys.push_back(static_cast<uint16_t>(0x0200 | c));
+    return keys;
+  });
+  push_key(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL, nullptr);
+  wait_event(20);
+  char* text = SDL_GetClipboardText();
+  EXPECT_STREQ(text, "-12.5");
+  SDL_free(text);
+  SDL_SetClipboardText("4 and 2");
+  push_key(SDL_SCANCODE_V, SDLK_v, KMOD_LCTRL, nullptr);
+  push_key(SDL_SCANCODE_1, SDLK_1, 0, "1");
+  std::string typed;
+  for (int i = 0; i < 3; i++) {
+    event_result r = wait_event(2000);
+    ASSERT_TRUE(r.events & xol_ev_key);
+    typed += static_cast<char>(r.key & 0xFF);
+  }
+  EXPECT_EQ(typed, "421");
 }
 
 TEST_F(SdlDummy, APressInAWindowComesAtTheScreenPointWithTheShiftState) {

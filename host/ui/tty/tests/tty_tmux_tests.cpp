@@ -44,6 +44,28 @@ TEST_F(TtyTmux, F10ReachesTheMenusWithoutAMouseAndQuitEndsDesktrio) {
   EXPECT_TRUE(showing("desktrio-ended=0"));
 }
 
+// Ctrl-C copies the display through OSC 52 (tmux keeps it as its buffer), a bracketed paste
+// types what the calculator takes, and Ctrl-V pastes what was copied last; Ctrl-Q quits.
+TEST_F(TtyTmux, CtrlCCopiesAPasteIsTypedAndCtrlQQuits) {
+  start(80, 25);
+  tmux({"set-option", "-s", "set-clipboard", "on"});
+  keys({"F10", "Down", "Enter"});
+  ASSERT_TRUE(display_shows("0"));
+  type("12.5\\");
+  keys({"C-c"});
+  EXPECT_TRUE(ui_poll([&] { return tmux({"show-buffer"}).out == "-12.5"; }, patience_ms))
+      << tmux({"show-buffer"}).out;
+  tmux({"set-buffer", "Total: c3*2="});
+  tmux({"paste-buffer", "-p", "-t", target_});
+  EXPECT_TRUE(display_shows("6")) << "C 3 * 2 = typed, the rest dropped";
+  keys({"C-v"});  // - 1 2 . 5
+  EXPECT_TRUE(display_shows("12.5"));
+  type("=");
+  EXPECT_TRUE(display_shows("6.5")) << "6 - 12.5";
+  keys({"C-q"});
+  EXPECT_TRUE(showing("desktrio-ended=0"));
+}
+
 TEST_F(TtyTmux, ATerminalTooSmallSaysSoAndGrowingRedraws) {
   start(60, 20, "", false);
   EXPECT_TRUE(saying("needs a terminal of at least 80x25 characters; this one is 60x20"));

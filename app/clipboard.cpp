@@ -1,0 +1,50 @@
+#include "app/clipboard.h"
+
+#include <array>
+
+#include "calc/calc.h"
+#include "host/ui/headless/script.h"
+#include "shell/shell.h"
+
+namespace {
+
+// The printable characters some key of the calculator takes, after a prefix or not: its key
+// map asked once with each of the prefixes in turn, its own last key put back.
+const std::array<bool, 128>& calc_known() {
+  static const std::array<bool, 128> known = [] {
+    std::array<bool, 128> k{};
+    const int16_t kept = calc_last_key;
+    for (int16_t prefix : {calc_code_none, calc_code_prefix_e, calc_code_prefix_m}) {
+      calc_last_key = prefix;
+      for (int c = 0x20; c < 0x7F; c++)
+        if (calc_key_to_button(static_cast<uint8_t>(c)) != calc_code_none) k[c] = true;
+    }
+    calc_last_key = kept;
+    return k;
+  }();
+  return known;
+}
+
+}  // namespace
+
+std::string app_copy_text() {
+  if (calc_wh == 0) return {};
+  std::string shown;
+  for (char c : calc_display) {
+    if (c == 0) break;
+    if (c != ' ' || !shown.empty()) shown += c;
+  }
+  return shown;
+}
+
+std::vector<uint16_t> app_paste_keys(std::string_view text, int top_window) {
+  std::vector<uint16_t> keys;
+  if (top_window == 0) return keys;
+  const bool calc = top_window == calc_wh, clock = top_window == clock_wh;
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    bool takes = (calc && u < 128 && calc_known()[u]) || (clock && u >= '0' && u <= '9');
+    if (takes) keys.push_back(script_key_word(c));
+  }
+  return keys;
+}

@@ -1,0 +1,16 @@
+// What the desktop's clipboard reads of the tools and types into them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The calculator's display as it shows, without the blanks in front and with its sign
+// ("-12.5", "error"); "" while its window is closed.
+std::string app_copy_text();
+
+// The key words that a pasted text types into the window in front (top_window, 0 for none):
+// into the calculator the characters its key map knows, into the clock the digits; the rest
+// of the text is dropped, and nothing goes to a window that takes no keys.
+std::vector<uint16_t> app_paste_keys(std::string_view text, int top_window);
