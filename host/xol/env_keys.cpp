@@ -102,5 +102,5 @@ void env_core::show_keys() {
   d.hide(screen_);
   // What lies below is back; the windows there draw it again, so that a front end that reads
   // characters as they are drawn (the terminal) reads them afresh.
-  windows_.expose(d.shown_rect());
+  windows_.expose(d.area());
 }
