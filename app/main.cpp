@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "app/alarm_watch.h"
 #include "app/clipboard.h"
 #include "app/config.h"
 #include "app/files.h"
@@ -37,6 +38,7 @@
 #include "host/printer/printer_devices.h"
 #include "host/printer/printer_port.h"
 #include "host/ui/headless/headless.h"
+#include "host/ui/notify/notify.h"
 #include "host/ui/tty/tty_frontend.h"
 #include "host/vectors/vectors.h"
 #include "host/xol/env_core.h"
@@ -194,7 +196,18 @@ int main(int argc, char** argv) {
     });
   });
 
-  dos.set_bell_callback([] { core.ring_bell(); });
+  // The Clock's alarm is not missed: the front end asks for attention and, for a person, the
+  // desktop shows a notification.
+  static app_alarm_watch alarm(dos, [headless](const std::string& time) {
+    if (env_frontend* f =
+            headless ? static_cast<env_frontend*>(script_frontend.get()) : person_frontend.get())
+      f->attention("Alarm", time);
+    if (!headless) notify_in_background("Alarm", time);
+  });
+  dos.set_bell_callback([] {
+    core.ring_bell();
+    alarm.bell();
+  });
   dos.set_exit_callback([](uint8_t code) {
     std::cout.flush();
     std::exit(code);

@@ -12,13 +12,13 @@ build_packages=(
   cmake make g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libx11-dev libpng-dev libncurses-dev libcups2-dev
-  libxtst-dev libxdamage-dev
+  libxtst-dev libxdamage-dev libnotify-dev
   console-setup-linux gzip
   libintelrdfpmath-dev libdfp-dev
 )
 test_packages=(
   clang libclang-rt-14-dev clang-format
-  xvfb xauth xdotool x11-utils tmux
+  xvfb xauth xdotool x11-utils tmux dbus-daemon dbus-bin
   cups cups-client cups-filters poppler-utils
 )
 # The page (`make web`), and the browser its tests drive.

@@ -125,6 +125,37 @@ std::string clock_line(const char* hour, const char* minute, const char* ampm, c
          " alarm=" + alarm + "\n";
 }
 
+// The front end hears once a minute that the alarm rang, with its time: not for the second
+// ringing in the same minute, again the next day, never for a bell of a refused value.
+TEST_F(Desktrio, TheFrontEndIsToldOnceWhenTheAlarmRings) {
+  run_result r = run(std::string(clock_setting) +
+                     "wait 61000\n"
+                     "show alarms\n"
+                     "wait 60000\n"
+                     "show bells\n"
+                     "show alarms\n"
+                     "menu Calculator\n"
+                     "type 1\n"
+                     "show bells\n"
+                     "show alarms\n"
+                     "menu Clock\n"
+                     "click clock 7\n"
+                     "type 99\n"
+                     "show bells\n"
+                     "wait 86400000\n"
+                     "show alarms\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  std::string out = r.out.substr(r.out.find("alarms 0"));
+  EXPECT_EQ(out,
+            "alarms 0\n"
+            "bells 5\n"
+            "alarms 1 \"Alarm 9:47 am\"\n"
+            "bells 10\n"
+            "alarms 1 \"Alarm 9:47 am\"\n"
+            "bells 11\n"
+            "alarms 2 \"Alarm 9:47 am\" \"Alarm 9:47 am\"\n");
+}
+
 TEST_F(Desktrio, ClockSetByKeysAndClicksRingsItsAlarm) {
   run_result r = run(std::string(clock_setting) +
                      "# 9:46: no bell yet\n"

@@ -37,6 +37,10 @@ class env_frontend {
   // Any thread: ends a wait() early.
   virtual void wake() {}
 
+  // Something a person must not miss happened (the Clock's alarm rang): the window asks for
+  // attention, the terminal rings and shows it in its title.
+  virtual void attention(const std::string& /*title*/, const std::string& /*text*/) {}
+
   // The desktop's clipboard: Ctrl+C hands it a text; Ctrl+V asks for its text ("" for none).
   virtual void set_clipboard(const std::string& /*text*/) {}
   virtual std::string clipboard() { return {}; }

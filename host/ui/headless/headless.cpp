@@ -347,6 +347,11 @@ headless_frontend::step headless_frontend::show(const script_command& cmd) {
              << "\n";
       }
       break;
+    case script_show::alarms:
+      out_ << "alarms " << attentions_.size();
+      for (const std::string& a : attentions_) out_ << " \"" << a << '"';
+      out_ << "\n";
+      break;
     case script_show::clipboard:
       out_ << "clipboard " << '"' << clipboard_ << '"' << "\n";
       break;

@@ -27,6 +27,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "host/clock/clock.h"
 #include "host/dos/dos_host.h"
@@ -70,6 +71,9 @@ class headless_frontend final : public env_frontend {
   void present(const env_screen&, const env_region&) override {}
   void set_clipboard(const std::string& text) override { clipboard_ = text; }
   std::string clipboard() override { return clipboard_; }
+  void attention(const std::string& title, const std::string& text) override {
+    attentions_.push_back(title + " " + text);
+  }
   void poll(env_core& core) override;
   bool wait(env_core& core, int64_t deadline_us) override;
 
@@ -106,6 +110,7 @@ class headless_frontend final : public env_frontend {
   int64_t drain_passes_ = 0;
   bool finished_ = false;
   std::string clipboard_;
+  std::vector<std::string> attentions_;
 };
 
 // The screen point at the centre of an object of a tree: its origin (the root's x, y plus

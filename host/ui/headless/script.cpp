@@ -171,6 +171,7 @@ bool parse_show(std::string_view what, script_command& out, std::string& error) 
     {"printer",   script_show::printer},
     {"dialog",    script_show::dialog},
     {"clipboard", script_show::clipboard},
+    {"alarms",    script_show::alarms},
   };
   // clang-format on
   for (const auto& row : table) {
@@ -179,8 +180,9 @@ bool parse_show(std::string_view what, script_command& out, std::string& error) 
       return true;
     }
   }
-  return fail(error, "show what? " + quoted(what) +
-                         " (calc, clock, spooler, windows, bells, printer, dialog or clipboard)");
+  return fail(error,
+              "show what? " + quoted(what) +
+                  " (calc, clock, spooler, windows, bells, printer, dialog, clipboard or alarms)");
 }
 
 bool parse_printer(std::string_view what, script_command& out, std::string& error) {
@@ -327,7 +329,8 @@ bool script_parse(std::string_view line, script_command& out, std::string& error
   }
   if (cmd == "show") {
     out.op = script_op::show;
-    return arity(w, 2, "show calc|clock|spooler|windows|bells|printer|dialog|clipboard", error) &&
+    return arity(w, 2, "show calc|clock|spooler|windows|bells|printer|dialog|clipboard|alarms",
+                 error) &&
            parse_show(w[1], out, error);
   }
   if (cmd == "snapshot") {

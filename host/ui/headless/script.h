@@ -19,7 +19,7 @@
 //   drain                          run until the print queue is empty or the printer refuses
 //   copy                           Ctrl+C: the desktop copies (the calculator's display)
 //   paste TEXT                     TEXT on the clipboard, then Ctrl+V
-//   show calc|clock|spooler|windows|bells|printer|clipboard   print that state
+//   show calc|clock|spooler|windows|bells|printer|clipboard|alarms   print that state
 //   snapshot FILE.png [TOOL]       a PNG of the screen, or of that tool's window
 //   # ...                          a comment; blank lines are skipped
 //
@@ -57,7 +57,7 @@ enum class script_op {
 };
 
 enum class script_tool { calc, clock, spooler };
-enum class script_show { calc, clock, spooler, windows, bells, printer, dialog, clipboard };
+enum class script_show { calc, clock, spooler, windows, bells, printer, dialog, clipboard, alarms };
 enum class script_printer { ready, busy, offline, timeout };
 
 struct script_command {

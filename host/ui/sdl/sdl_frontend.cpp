@@ -228,6 +228,11 @@ void sdl_frontend::pointer(int form, bool visible) {
 
 void sdl_frontend::bell() { bell_.ring(ticks_us()); }
 
+void sdl_frontend::attention(const std::string&, const std::string&) {
+  SDL_FlashWindow(window_, SDL_FLASH_UNTIL_FOCUSED);
+  attentions_++;
+}
+
 void sdl_frontend::set_clipboard(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
 
 std::string sdl_frontend::clipboard() {

@@ -54,6 +54,8 @@ class sdl_frontend final : public env_frontend {
   void poll(env_core& core) override;
   bool wait(env_core& core, int64_t deadline_us) override;
   void wake() override;
+  // The window asks for attention until it has the focus.
+  void attention(const std::string& title, const std::string& text) override;
   // The display's clipboard.
   void set_clipboard(const std::string& text) override;
   std::string clipboard() override;
@@ -61,6 +63,7 @@ class sdl_frontend final : public env_frontend {
   SDL_Window* window() const { return window_; }
   const sdl_bell& tone() const { return bell_; }
   int presents() const { return presents_; }
+  int attentions() const { return attentions_; }
   // What the pointer form shows now: 0 arrow, 2 busy, -1 hidden.
   int shown_pointer() const { return shown_pointer_; }
 
@@ -90,6 +93,7 @@ class sdl_frontend final : public env_frontend {
   bool have_move_ = false;
   int move_x_ = 0, move_y_ = 0;
   int presents_ = 0;
+  int attentions_ = 0;
   // The screen's palette in the surface's format, and what it was made from.
   Uint32 mapped_[16] = {};
   env_rgb mapped_rgb_[16] = {};

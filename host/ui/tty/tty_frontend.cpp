@@ -281,6 +281,13 @@ void tty_frontend::paint() {
 
 void tty_frontend::bell() { beep(); }
 
+void tty_frontend::attention(const std::string& title, const std::string& text) {
+  beep();
+  std::fputs(("\033]2;desktrio: " + title + " " + text + "\a").c_str(), stdout);
+  std::fflush(stdout);
+  titled_ = true;
+}
+
 // OSC 52 hands the text to the terminal's clipboard (tmux keeps it as a paste buffer); the
 // terminal's clipboard cannot be read back, so Ctrl-V pastes what was copied last.
 void tty_frontend::set_clipboard(const std::string& text) {
@@ -315,6 +322,11 @@ void tty_frontend::key(env_core& core, bool is_code, uint32_t value) {
     erase();
     paint();
     return;
+  }
+  if (titled_) {  // seen: the title is desktrio's again
+    std::fputs("\033]2;desktrio\a", stdout);
+    std::fflush(stdout);
+    titled_ = false;
   }
   if (is_code && value == KEY_MOUSE) return mouse(core);
   if (is_code && value == key_paste_begin) {

@@ -40,6 +40,8 @@ class tty_frontend final : public env_frontend {
   void poll(env_core& core) override;
   bool wait(env_core& core, int64_t deadline_us) override;
   void wake() override;
+  // The bell, and the terminal's title says it until the next key.
+  void attention(const std::string& title, const std::string& text) override;
   void set_clipboard(const std::string& text) override;
   std::string clipboard() override { return copied_; }
 
@@ -69,5 +71,6 @@ class tty_frontend final : public env_frontend {
   int wake_read_ = -1, wake_write_ = -1;
   bool pasting_ = false;  // between a bracketed paste's marks
   std::string pasted_;
-  std::string copied_;  // the text Ctrl-C copied last
+  std::string copied_;   // the text Ctrl-C copied last
+  bool titled_ = false;  // the title tells of an alarm
 };
