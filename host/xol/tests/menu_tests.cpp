@@ -279,9 +279,10 @@ TEST_F(Menus, ThePrinterEntryAndItsListWithKeysAndMouse) {
   core->set_printer_chooser(
       [&] { chosen.push_back(core->choose_from_list("Print on:", lines, 0)); });
   std::vector<env_menu_info> ms = core->menus();
-  ASSERT_EQ(ms[1].entries.size(), 4u);
+  ASSERT_EQ(ms[1].entries.size(), 5u);
   EXPECT_EQ(env_trim(ms[1].entries[2]), "Printer...");
-  EXPECT_EQ(env_trim(ms[1].entries[3]), "Quit") << "Quit stays last";
+  EXPECT_EQ(env_trim(ms[1].entries[3]), "Keys...");
+  EXPECT_EQ(env_trim(ms[1].entries[4]), "Quit") << "Quit stays last";
   auto marked = [](env_core& c) {
     for (const env_dialog_object& o : c.dialog_objects())
       if (o.state & state_selected) return o.text;
