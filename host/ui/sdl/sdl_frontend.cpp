@@ -1,6 +1,11 @@
 #include "host/ui/sdl/sdl_frontend.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +21,39 @@ int64_t ticks_us() { return static_cast<int64_t>(SDL_GetTicks64()) * 1000; }
 bool env_set(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr && v[0] != 0;
+}
+
+// SDL wakes its own wait for events by sending an event to the window over a second
+// connection to the X server, also when an event comes in while it waits. The one sent as the
+// close request comes in may reach the server only after the window is destroyed on the main
+// connection; the server's BadWindow answer then arrives at SDL_Quit, where Xlib's default
+// handler ends the program with status 1. That answer, for the window being closed, is
+// ignored; any other error goes to the handler there was before. The handler is set before
+// SDL starts, so that SDL's own handler, which passes errors on to the one before it and puts
+// it back when SDL ends, keeps it.
+XErrorHandler x_error_before = nullptr;
+std::atomic<unsigned long> x_window_closed{0};
+
+int on_x_error(Display* display, XErrorEvent* e) {
+  if (e->error_code == BadWindow && e->request_code == X_SendEvent && e->resourceid != 0 &&
+      e->resourceid == x_window_closed.load())
+    return 0;
+  return x_error_before != nullptr ? x_error_before(display, e) : 0;
+}
+
+void keep_x_errors() {
+  static bool set = false;
+  if (set) return;
+  set = true;
+  x_error_before = XSetErrorHandler(on_x_error);
+}
+
+// The X window behind an SDL window; 0 on another video driver.
+unsigned long x_window_of(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return static_cast<unsigned long>(info.info.x11.window);
 }
 
 }  // namespace
@@ -45,6 +83,7 @@ std::unique_ptr<sdl_frontend> sdl_frontend::open(int width, int height,
   // A screen saver may come while desktrio sits idle, as with any other program.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   const char* no_display = "there is no display to open a window on (DISPLAY is not set)";
+  keep_x_errors();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = sdl_display_named() ? std::string("cannot open the display: ") + SDL_GetError()
                                 : no_display;
@@ -95,7 +134,10 @@ sdl_frontend::~sdl_frontend() {
   bell_.close();
   if (arrow_ != nullptr) SDL_FreeCursor(arrow_);
   if (busy_ != nullptr) SDL_FreeCursor(busy_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (window_ != nullptr) {
+    x_window_closed.store(x_window_of(window_));
+    SDL_DestroyWindow(window_);
+  }
   SDL_Quit();
 }
 
