@@ -60,11 +60,12 @@ class SdlXvfb : public ::testing::Test {
   }
 
   void start_desktrio() {
-    desktrio_ = ui_child(
-        {DESKTRIO_BINARY, "--ui", "sdl", "--printer", "file:" + dir_ + "/printer.out"},
-        {"DISPLAY=" + xvfb_.display, "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + dir_,
-         "XDG_CONFIG_HOME=" + dir_, "LSAN_OPTIONS=suppressions=" DESKTRIO_LSAN_SUPPRESSIONS},
-        dir_, dir_ + "/desktrio.log");
+    desktrio_ =
+        ui_child({DESKTRIO_BINARY, "--ui", "sdl", "--printer", "file:" + dir_ + "/printer.out"},
+                 {"DISPLAY=" + xvfb_.display, "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + dir_,
+                  "XDG_CONFIG_HOME=" + dir_, "XDG_STATE_HOME=" + dir_,
+                  "LSAN_OPTIONS=suppressions=" DESKTRIO_LSAN_SUPPRESSIONS},
+                 dir_, dir_ + "/desktrio.log");
     ASSERT_TRUE(desktrio_.started());
     ASSERT_TRUE(ui_poll(
         [&] {

@@ -60,7 +60,7 @@ class TtyTmux : public ::testing::Test {
                       "; echo desktrio-ended=$?; sleep 600";
     ui_output r = tmux({"new-session", "-d", "-s", session, "-x", std::to_string(cols), "-y",
                         std::to_string(rows), "-c", dir_, "-e", "XDG_RUNTIME_DIR=" + dir_, "-e",
-                        "XDG_CONFIG_HOME=" + dir_, cmd});
+                        "XDG_CONFIG_HOME=" + dir_, "-e", "XDG_STATE_HOME=" + dir_, cmd});
     ASSERT_EQ(r.code, 0) << r.out;
     if (desktop_shows) {
       ASSERT_TRUE(showing("Desk")) << "the desktop never showed";
