@@ -26,7 +26,7 @@ void CupsTest::SetUp() {
 }
 
 void CupsTest::TearDown() {
-  close_port();
+  close_port(2000);  // a test that failed half-way may leave the server frozen
   int_vectors[int_printer] = nullptr;
   prn_vector = nullptr;
   cupsSetServer(nullptr);
@@ -79,8 +79,9 @@ bool CupsTest::eventually(const std::function<bool()>& condition, int timeout_ms
   return true;
 }
 
-void CupsTest::close_port() {
+void CupsTest::close_port(int wait_ms) {
   printer_install(nullptr);
+  if (port) port->flush_at_exit(wait_ms);
   port.reset();
   cups = nullptr;
 }

@@ -28,8 +28,10 @@ class CupsTest : public ::testing::Test {
              const std::function<void(size_t, long)>& refused = nullptr);
   // Real time passes until the condition holds (the device's thread and cupsd run on it).
   bool eventually(const std::function<bool()>& condition, int timeout_ms = 20000);
-  // Ends printer 0: the open job ends and the port and device go.
-  void close_port();
+  // Ends printer 0: the open job ends and the port and device go, once the device has
+  // delivered everything or wait_ms of real time have passed (a loaded machine, a sanitizer
+  // build and a server that was just let go may need many seconds for a few short jobs).
+  void close_port(int wait_ms = 30000);
 
   virtual_clock clock;
   cups_test_server server;
