@@ -1,7 +1,15 @@
 // desktrio choosing printer 0 at start-up and sharing a printer file: the printer given once
 // is remembered, a configuration it cannot use is said in one line and ignored, and two
 // desktrios printing to one file print their jobs one after the other.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/tests/desktrio_run.h"
@@ -59,28 +67,74 @@ TEST_F(Desktrio, TheFileGivenOnceIsRememberedAndABadConfigurationIsIgnored) {
 
 // Each desktrio takes its job into its buffer at once; without the file's lock their bytes
 // would mix at every buffer's worth. Whichever comes second waits, busy, and then prints.
+// Each reads its script from a FIFO, a turn at a time, until it says it printed its whole job:
+// how long the first takes depends on the machine, not on a count of turns.
 TEST_F(Desktrio, TwoDesktriosOnOnePrinterFilePrintTheirJobsOneAfterTheOther) {
   std::string jobs[2];
   const char* names[2] = {"A.TXT", "B.TXT"};
+  const char* outs[2] = {"a.txt", "b.txt"};
+  FILE* scripts[2] = {nullptr, nullptr};
   for (int i = 0; i < 2; i++) {
     for (int line = 0; line < 30000; line++)
       jobs[i] += std::string(60, static_cast<char>('a' + i)) + " " + std::to_string(line) + "\r\n";
     write_file(dir_ / names[i], jobs[i]);
-    std::string script = std::string("print ") + names[i] + "\n";
-    // Time for the other to finish, even in a slow (sanitized) build: virtual time ends this
-    // one's burst, real time lets the other take the file.
-    for (int turn = 0; turn < 40; turn++) script += "drain\nwait 2000\nsleep 300\n";
-    write_file(dir_ / (std::string("script") + names[i]), script + "drain\nshow printer\n");
+    const std::string fifo = (dir_ / (std::string("script") + names[i])).string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    std::string cmd = "(cd '" + dir_.string() + "' && " + environment() +
+                      " '" DESKTRIO_BINARY "' --printer file:shared.out --script - < '" + fifo +
+                      "' > " + outs[i] + " 2>&1; echo $? > " + outs[i] + ".rc) &";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    scripts[i] = std::fopen(fifo.c_str(), "w");  // once desktrio reads it
+    ASSERT_NE(scripts[i], nullptr) << std::strerror(errno);
   }
-  std::string start = "cd '" + dir_.string() + "' && " + environment() +
-                      " '" DESKTRIO_BINARY "' --printer file:shared.out --script script";
-  std::string cmd = start + "A.TXT > a.txt 2>&1 & " + start + "B.TXT > b.txt 2>&1; wait";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  for (const char* out : {"a.txt", "b.txt"}) {
+  // A desktrio that ended early must not end the test with SIGPIPE.
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &before);
+  auto say = [&](int i, const std::string& lines) {
+    return std::fputs(lines.c_str(), scripts[i]) >= 0 && std::fflush(scripts[i]) == 0;
+  };
+  auto shows = [&](int i) {
+    std::string said = read_file(dir_ / outs[i]);
+    size_t n = 0;
+    for (size_t at = said.find("printer "); at != std::string::npos;
+         at = said.find("printer ", at + 1))
+      n += at == 0 || said[at - 1] == '\n';
+    return n;
+  };
+  const std::string whole = "printer ready bytes=" + std::to_string(jobs[0].size() + 1);
+  bool printed[2] = {false, false}, answering = true;
+  size_t turns[2] = {0, 0};
+  for (int i = 0; i < 2; i++)
+    answering = answering && say(i, std::string("print ") + names[i] + "\n");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+  while (answering && !(printed[0] && printed[1]) && std::chrono::steady_clock::now() < deadline) {
+    // Virtual time ends this one's burst, real time lets the other take the file.
+    for (int i = 0; i < 2; i++) {
+      if (printed[i]) continue;
+      answering = answering && say(i, "drain\nwait 2000\nsleep 300\ndrain\nshow printer\n");
+      turns[i]++;
+    }
+    for (int i = 0; i < 2 && answering; i++) {
+      while (!printed[i] && shows(i) < turns[i] && std::chrono::steady_clock::now() < deadline)
+        usleep(20000);
+      std::string said = read_file(dir_ / outs[i]);
+      printed[i] = said.find(whole) != std::string::npos;
+    }
+  }
+  for (FILE* f : scripts) std::fclose(f);  // the scripts end, and so do the desktrios
+  for (const char* out : outs) {
+    const std::filesystem::path rc = dir_ / (std::string(out) + ".rc");
+    while (read_file(rc).empty() &&
+           std::chrono::steady_clock::now() < deadline + std::chrono::seconds(60))
+      usleep(20000);
+    EXPECT_EQ(read_file(rc), "0\n") << out << ": " << read_file(dir_ / out);
+  }
+  sigaction(SIGPIPE, &before, nullptr);
+  for (const char* out : outs) {
     std::string said = read_file(dir_ / out);
-    EXPECT_NE(said.find("printer ready bytes=" + std::to_string(jobs[0].size() + 1)),
-              std::string::npos)
-        << out << ": " << said;
+    EXPECT_NE(said.find(whole), std::string::npos) << out << ": " << said;
   }
   std::string got = read_file(dir_ / "shared.out");
   std::string a_first = jobs[0] + "\f" + jobs[1] + "\f", b_first = jobs[1] + "\f" + jobs[0] + "\f";
