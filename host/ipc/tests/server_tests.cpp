@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -95,10 +97,11 @@ class fake_env final : public ipc_env {
     std::lock_guard<std::mutex> lock(mutex_);
     return prints_;
   }
-  // The ids given back so far, once there are at least n of them (or after 10 s).
+  // The ids given back so far, once there are at least n of them (or after 30 s: a loaded
+  // machine and a sanitizer build may keep the server's thread from its turn for long).
   std::vector<int16_t> unregistered(size_t n = 0) {
     std::unique_lock<std::mutex> lock(mutex_);
-    cv_.wait_for(lock, std::chrono::seconds(10), [&] { return unregistered_.size() >= n; });
+    cv_.wait_for(lock, std::chrono::seconds(30), [&] { return unregistered_.size() >= n; });
     return unregistered_;
   }
   // Waits until the accessory's thread has run everything posted so far.
@@ -116,7 +119,7 @@ class fake_env final : public ipc_env {
   }
   bool on_main() const { return std::this_thread::get_id() == main_.get_id(); }
 
-  bool reply = true;
+  std::atomic<bool> reply{true};  // set by the test, read on the accessory's thread
   int max_apps = 100;
   std::atomic<int> off_main{0};
 
@@ -189,7 +192,8 @@ class IpcServer : public ::testing::Test {
     std::string why;
     ASSERT_TRUE(server_->start(&why)) << why;
   }
-  // desktrio-print with these arguments: exit status, and what it wrote.
+  // desktrio-print with these arguments: exit status, and what it wrote. It waits up to 30 s
+  // for each answer, as no test here needs it to give up sooner.
   int print(std::vector<std::string> args, std::string* out = nullptr, std::string* err = nullptr) {
     std::vector<char*> argv;
     std::string name = "desktrio-print";
@@ -201,7 +205,7 @@ class IpcServer : public ::testing::Test {
     size_t out_len = 0, err_len = 0;
     FILE* o = open_memstream(&out_buf, &out_len);
     FILE* e = open_memstream(&err_buf, &err_len);
-    int rc = ipc_print_main(static_cast<int>(args.size() + 1), argv.data(), o, e, run_dir_, 5000);
+    int rc = ipc_print_main(static_cast<int>(args.size() + 1), argv.data(), o, e, run_dir_, 30000);
     std::fclose(o);
     std::fclose(e);
     if (out) *out = out_buf;
