@@ -14,7 +14,8 @@
 //     and reads its first block at once;
 //   - job_loaded records what a refill read: a full block leaves the job printing, anything
 //     shorter (the end of the file, a failed read) marks the last block, and so does the
-//     block that ends at 4 GiB, the most a 32-bit position reaches;
+//     block that ends at 4 GiB, the most a 32-bit position reaches, which also marks the
+//     job cut short: its file is kept even when it was to be deleted;
 //   - a step that prints the buffer's last byte leaves the job refill due or finished;
 //   - spl_end_job finishes a job at once: the file would not open (missing, or gone
 //     between two blocks), or "Delete Name" removed the entry in print.
@@ -43,7 +44,12 @@ void job_loaded(uint16_t n) {
   if (n != spool_buffer_bytes) spool_job.at_end = 1;
   // The position has 32 bits, as a file offset of the OS has: a file longer than 4 GiB ends
   // at its 4 GiB-th byte, where the position would wrap round and start the file over.
-  if (static_cast<uint32_t>(spool_job.position + n) < spool_job.position) spool_job.at_end = 1;
+  // Whether anything follows that byte a 32-bit position cannot tell, so the file counts as
+  // not printed whole, and is never deleted for having been printed.
+  if (static_cast<uint32_t>(spool_job.position + n) < spool_job.position) {
+    spool_job.at_end = 1;
+    spool_job.cut_short = 1;
+  }
   spool_job.position += n;
   spool_job.cursor = spool_buffer;
 }
@@ -58,6 +64,7 @@ void spl_start_job(const char* name, int16_t text_mode) {
   spool_job.position = 0;
   spool_job.column = 0;
   spool_job.at_end = 0;
+  spool_job.cut_short = 0;
   spool_job.text_mode = text_mode;
   spl_fill_buffer();
 }

@@ -119,7 +119,9 @@ void spl_delete_names() {
 void spl_remove(int16_t i) {
   if (i < 0 || i >= spool_max || spool_queue.name[i] == nullptr) return;
   spool_count--;
-  if (spool_queue.delete_after[i] != 0) os_delete(spool_queue.name[i]);
+  // A file printed only as far as 4 GiB is kept: deleting it would lose the rest.
+  bool cut_short = i == 0 && spool_job.cut_short != 0;
+  if (spool_queue.delete_after[i] != 0 && !cut_short) os_delete(spool_queue.name[i]);
   spool_queue.name[i][0] = 0;
   if (i == 0 && spool_queue.text_mode[0] != 0) spl_form_feed();
   for (int j = i; j < spool_max - 1; j++) {

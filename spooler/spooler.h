@@ -68,6 +68,7 @@ struct spool_job_state {
   int16_t at_end;      // the last block has been read, or the file would not open
   int16_t text_mode;   // 1 text, 0 raw
   int16_t column;      // printing column, for the tab stops of text mode
+  int16_t cut_short;   // the read reached 4 GiB: the file may hold more than was printed
 };
 extern spool_job_state spool_job;
 extern uint8_t spool_buffer[spool_buffer_bytes];

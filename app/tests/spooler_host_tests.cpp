@@ -131,27 +131,39 @@ TEST_F(RealHost, AFileThatGrowsOrGoesBetweenBlocks) {
   expect_empty();
 }
 
-TEST_F(RealHost, AFileLongerThanFourGibibytesEndsThereInsteadOfStartingOver) {
+TEST_F(RealHost, AFileLongerThanFourGibibytesEndsThereAndIsNeverDeleted) {
   // A sparse file of 4 GiB and one block more, with its last block below 4 GiB and the
   // block past it marked. The job is put where printing the first 4 GiB less one block
-  // would have brought it.
+  // would have brought it. Asked to delete it or not, the file stays: it was not printed
+  // whole.
   const uint64_t four_gib = uint64_t(1) << 32;
+  const std::string big = base_ + "/c/BIG.TXT";
   {
-    std::ofstream big(base_ + "/c/BIG.TXT", std::ios::binary);
-    big.seekp(static_cast<std::streamoff>(four_gib - 2048));
-    big << std::string(2048, 'Z') << std::string(2048, 'Q');
+    std::ofstream out(big, std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(four_gib - 2048));
+    out << std::string(2048, 'Z') << std::string(2048, 'Q');
   }
-  ASSERT_EQ(fs::file_size(base_ + "/c/BIG.TXT"), four_gib + 2048);
-  queue_name("C:\\BIG.TXT");
-  ASSERT_EQ(spool_job.remaining, 2048);
-  spool_job.position = static_cast<uint32_t>(four_gib - 2048);
-  spool_job.remaining = 0;
-  EXPECT_TRUE(print_all(5000)) << "the file was read on from offset 0";
-  std::string out = printed();
-  EXPECT_EQ(out.size(), 2049u);
-  EXPECT_TRUE(out == std::string(2048, 'Z') + "\f")
-      << "the last block below 4 GiB, then a form feed";
-  expect_empty();
+  ASSERT_EQ(fs::file_size(big), four_gib + 2048);
+  for (int16_t delete_after : {0, 1}) {
+    SCOPED_TRACE(delete_after);
+    const size_t before = printed().size();
+    queue_name("C:\\BIG.TXT", 1, delete_after);
+    ASSERT_EQ(spool_job.remaining, 2048);
+    spool_job.position = static_cast<uint32_t>(four_gib - 2048);
+    spool_job.remaining = 0;
+    EXPECT_TRUE(print_all(5000)) << "the file was read on from offset 0";
+    std::string out = printed().substr(before);
+    EXPECT_EQ(out.size(), 2049u);
+    EXPECT_TRUE(out == std::string(2048, 'Z') + "\f")
+        << "the last block below 4 GiB, then a form feed";
+    expect_empty();
+    EXPECT_TRUE(fs::exists(big));
+  }
+  // The next job is whole again: a file to be deleted after printing goes.
+  make("SMALL.TXT", "s");
+  queue_name("C:\\SMALL.TXT", 1, 1);
+  ASSERT_TRUE(print_all());
+  EXPECT_FALSE(fs::exists(base_ + "/c/SMALL.TXT"));
 }
 
 TEST_F(RealHost, DeletingAfterPrintingStaysOnTheDrive) {
