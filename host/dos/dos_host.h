@@ -44,6 +44,9 @@ constexpr uint16_t dos_invalid_handle = 6;
 constexpr uint16_t dos_invalid_access_code = 12;
 
 constexpr int dos_path_max = 255;
+// A file position (42h's CX:DX) has 32 bits: a file of more bytes than this cannot be read
+// whole. The spooler prints no larger file.
+constexpr uint64_t dos_max_file_bytes = uint64_t(1) << 32;
 // Handles 0 to 4 are the standard devices; files get 5 to 19, as under MS-DOS's default of
 // twenty handles per program.
 constexpr int dos_first_file_handle = 5;
@@ -100,6 +103,9 @@ class dos_host {
   std::optional<std::string> linux_to_dos(const std::string& linux_path);
   // The Linux path a DOS path names, inside its drive; none when it names nothing there.
   std::optional<std::string> dos_to_linux(std::string_view dos_path);
+  // The size of the plain file a DOS path names inside its drive; none when it names none.
+  // Reads the drive table and the disk only, so any thread may ask once the drives are set.
+  std::optional<uint64_t> file_bytes(std::string_view dos_path) const;
 
   // Deleting a file (41h) that may still be printing. A spooler deletes a file once its last
   // byte has gone to the printer, but printer 0 may hold that byte for a while before its

@@ -311,6 +311,18 @@ std::optional<std::string> dos_host::dos_to_linux(std::string_view dos_path) {
   return where.on->root == "/" ? "/" + where.rel : where.on->root + "/" + where.rel;
 }
 
+std::optional<uint64_t> dos_host::file_bytes(std::string_view dos_path) const {
+  resolved where = resolve(dos_path);
+  if (where.error != 0) return std::nullopt;
+  int fd = open_beneath(*where.on, where.rel, O_PATH);
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  bool plain = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  if (!plain) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
+
 std::optional<std::string> dos_host::linux_to_dos(const std::string& linux_path) {
   char real[PATH_MAX];
   if (realpath(linux_path.c_str(), real) == nullptr) return std::nullopt;

@@ -192,8 +192,12 @@ void ipc_server::run() {
     if (r.path.size() > ipc_max_dos_name) {
       return error(c, "the spooler keeps names of up to 71 characters");
     }
-    if (!opt.dos_exists || !opt.dos_exists(r.path)) {
-      return error(c, "no such file on desktrio's drives");
+    std::optional<uint64_t> bytes = opt.dos_file_bytes ? opt.dos_file_bytes(r.path) : std::nullopt;
+    if (!bytes) return error(c, "no such file on desktrio's drives");
+    // The spooler would print the first 4 GiB of a larger file and take it as printed.
+    if (*bytes > ipc_max_file_bytes) {
+      return error(c, "the file holds " + std::to_string(*bytes) + " bytes, more than the " +
+                          std::to_string(ipc_max_file_bytes) + " (4 GiB) the spooler can print");
     }
     c.pending = true;
     uint64_t serial = c.serial;

@@ -39,8 +39,9 @@ struct ipc_server_options {
   // Any thread: the DOS path of an existing Linux file on one of the drives, none when no
   // drive holds it.
   std::function<std::optional<std::string>(const std::string& linux_path)> to_dos;
-  // Any thread: the DOS path names an existing file inside its drive.
-  std::function<bool(const std::string& dos_path)> dos_exists;
+  // Any thread: the size of the existing file the DOS path names inside its drive, none when
+  // it names none.
+  std::function<std::optional<uint64_t>(const std::string& dos_path)> dos_file_bytes;
   // The accessory's thread, as the reply arrives: whether the request it answers was queued
   // (the reply itself says nothing); unset means it was. desktrio's program reads it from the
   // accessory (app/print_outcome.h).

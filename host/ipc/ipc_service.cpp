@@ -1,9 +1,10 @@
 #include "host/ipc/ipc_service.h"
 
-#include <sys/stat.h>
-
 #include "host/dos/dos_host.h"
+#include "host/ipc/ipc_protocol.h"
 #include "host/xol/env_core.h"
+
+static_assert(ipc_max_file_bytes == dos_max_file_bytes, "the socket refuses what DOS cannot read");
 
 void ipc_env_xol::post(std::function<void()> work) {
   core_.post([w = std::move(work)](env_core&) { w(); });
@@ -34,11 +35,7 @@ ipc_server_options service_options(dos_host& dos, std::function<bool()> was_queu
   // The drive table is set before the server starts and never changes afterwards, and these
   // two only read it, so the server's thread may ask them.
   o.to_dos = [&dos](const std::string& linux_path) { return dos.linux_to_dos(linux_path); };
-  o.dos_exists = [&dos](const std::string& dos_path) {
-    std::optional<std::string> p = dos.dos_to_linux(dos_path);
-    struct stat st;
-    return p && stat(p->c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  };
+  o.dos_file_bytes = [&dos](const std::string& dos_path) { return dos.file_bytes(dos_path); };
   o.was_queued = std::move(was_queued);
   return o;
 }

@@ -170,11 +170,7 @@ class IpcServer : public ::testing::Test {
     ASSERT_TRUE(dos_.add_drive('C', drive_, &why)) << why;
     options_.dir = run_dir_;
     options_.to_dos = [this](const std::string& p) { return dos_.linux_to_dos(p); };
-    options_.dos_exists = [this](const std::string& d) {
-      auto p = dos_.dos_to_linux(d);
-      struct stat st;
-      return p && stat(p->c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    };
+    options_.dos_file_bytes = [this](const std::string& d) { return dos_.file_bytes(d); };
   }
   void TearDown() override {
     server_.reset();
@@ -400,6 +396,34 @@ TEST_F(IpcServer, ANameLongerThanTheSpoolerKeepsIsRefusedBeforeItIsSent) {
   EXPECT_EQ(read_line(fd), "error the spooler keeps names of up to 71 characters\n");
   close(fd);
   EXPECT_TRUE(env_.prints().empty());
+}
+
+TEST_F(IpcServer, AFileLargerThanTheSpoolerPrintsWholeIsRefused) {
+  // Sparse files: 5 GiB, and exactly 4 GiB, which is printed whole.
+  const uint64_t four_gib = uint64_t(1) << 32;
+  fs::resize_file(fs::path(drive_) / "NOTE.TXT", 5 * four_gib / 4);
+  write(drive_ + "/EXACT.TXT", "");
+  fs::resize_file(fs::path(drive_) / "EXACT.TXT", four_gib);
+  start();
+  int fd = connect_raw();
+  for (const char* flags : {"1 1", "3 0"}) {
+    SCOPED_TRACE(flags);
+    send_all(fd, std::string("print ") + flags + " C:\\NOTE.TXT\n");
+    EXPECT_EQ(read_line(fd),
+              "error the file holds 5368709120 bytes, more than the 4294967296 (4 GiB) the "
+              "spooler can print\n");
+  }
+  send_all(fd, "print 1 1 C:\\EXACT.TXT\n");
+  EXPECT_EQ(read_line(fd), "queued\n");
+  close(fd);
+  std::string err;
+  EXPECT_EQ(print({"--delete", drive_ + "/NOTE.TXT"}, nullptr, &err), 1);
+  EXPECT_NE(err.find("5368709120 bytes is more than the 4 GiB"), std::string::npos) << err;
+  env_.settle();
+  auto p = env_.prints();
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ(p[0].name, "C:\\EXACT.TXT");
+  EXPECT_EQ(fs::file_size(drive_ + "/NOTE.TXT"), 5 * four_gib / 4);
 }
 
 TEST_F(IpcServer, ARequestTheSpoolerDroppedIsNotReportedAsQueued) {
