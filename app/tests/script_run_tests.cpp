@@ -233,6 +233,25 @@ TEST_F(Desktrio, AFileToDeleteIsKeptWhenItsBytesNeverReachedTheDevice) {
   EXPECT_EQ(r.out.rfind("line 0 \"\" -\n", 0), 0u) << "the queue is empty:\n" << r.out;
 }
 
+// A file of more than 4 GiB (sparse here) would print only its first 4 GiB and then be
+// taken as printed, and deleted: the script stops at the request, and the file stays.
+TEST_F(Desktrio, AFileLargerThanTheSpoolerPrintsWholeStopsTheScript) {
+  const uint64_t five_gib = uint64_t(5) << 30;
+  write_file(dir_ / "HUGE.TXT", "");
+  std::filesystem::resize_file(dir_ / "HUGE.TXT", five_gib);
+  run_result r =
+      run("print C:\\HUGE.TXT delete\n"
+          "show spooler\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("script.txt:1: print: C:\\HUGE.TXT holds 5368709120 bytes, more than "
+                       "the 4294967296 (4 GiB) the spooler can print"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out, "") << "nothing after the request ran";
+  EXPECT_EQ(printed(), "");
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "HUGE.TXT"), five_gib);
+}
+
 // While the printer is stuck the accessory spins; the clock still ticks once a minute, and
 // the alarm rings its five bells once, not at every pass that reaches the clock.
 TEST_F(Desktrio, WhilePrintingTheClockTicksOnceAMinute) {

@@ -258,6 +258,14 @@ headless_frontend::step headless_frontend::execute(const script_command& cmd) {
       }
       return step::next;
     case script_op::print: {
+      // The spooler would print the first 4 GiB of a larger file and take it as printed (a
+      // missing file is the spooler's to find).
+      std::optional<uint64_t> bytes = h_.dos.file_bytes(cmd.text);
+      if (bytes && *bytes > dos_max_file_bytes) {
+        bad("print: " + cmd.text + " holds " + std::to_string(*bytes) + " bytes, more than the " +
+            std::to_string(dos_max_file_bytes) + " (4 GiB) the spooler can print");
+        return step::stop;
+      }
       env_message m{msg_print_file,
                     app_id_,
                     0,
