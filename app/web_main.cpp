@@ -13,9 +13,12 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "app/clipboard.h"
 #include "app/files.h"
 #include "app/printer_hooks.h"
+#include "app/tool_keys.h"
 #include "app/tool_view.h"
 #include "host/dos/dos_host.h"
 #include "host/printer/printer_port.h"
@@ -140,6 +143,10 @@ int main() {
   static env_core core(clock, config);
   static app_files files(dos);
   core.set_files(&files);
+  core.set_tool_keys(app_tool_keys());
+  core.set_copy_source(app_copy_text);
+  core.set_paste_keys(
+      [](std::string_view text) { return app_paste_keys(text, core.top_window()); });
   app_attach_printer(core, port);
   app_hold_deletions(core, port, dos);
 

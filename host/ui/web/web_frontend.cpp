@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <string>
 
 #include "host/ui/web/web_keys.h"
 
@@ -14,17 +16,27 @@ EM_JS(void, web_show, (const uint8_t* rgba, int w, int h, int x, int y, int rw, 
 });
 EM_JS(void, web_ring, (), { Module.desktrio.bell(); });
 EM_JS(void, web_cursor, (int form, int visible), { Module.desktrio.cursor(form, visible); });
+EM_JS(void, web_copy, (const char* text), { Module.desktrio.copy(UTF8ToString(text)); });
 // The next queued event: its kind (0 for none), with x, y and the modifiers in nums and the
-// key's code and name in code and key.
+// key's code and name in code and key; a paste's text waits for web_taken_text, its size in
+// bytes (UTF-8) in nums[3].
 EM_JS(int, web_take, (int* nums, char* code, char* key, int text_max), {
   var e = Module.desktrio.take();
   if (!e) return 0;
+  var text = e.text || "";
+  Module.desktrio.takenText = text;
   HEAP32[nums >> 2] = e.x | 0;
   HEAP32[(nums >> 2) + 1] = e.y | 0;
   HEAP32[(nums >> 2) + 2] = e.mods | 0;
+  HEAP32[(nums >> 2) + 3] = lengthBytesUTF8(text);
   stringToUTF8(e.code || "", code, text_max);
   stringToUTF8(e.key || "", key, text_max);
   return e.kind;
+});
+// The taken event's text, into size bytes and a terminating 0.
+EM_JS(void, web_taken_text, (char* out, int size), {
+  stringToUTF8(Module.desktrio.takenText, out, size + 1);
+  Module.desktrio.takenText = "";
 });
 EM_JS(void, web_pause_js, (int ms), {
   Asyncify.handleSleep(function(wakeUp) {
@@ -48,7 +60,18 @@ EM_JS(void, web_layout, (const char* json), { Module.desktrio.layout = JSON.pars
 namespace {
 
 // The kinds of event the page queues.
-enum web_event_kind { web_none = 0, web_move = 1, web_down = 2, web_up = 3, web_keydown = 4 };
+enum web_event_kind {
+  web_none = 0,
+  web_move = 1,
+  web_down = 2,
+  web_up = 3,
+  web_keydown = 4,
+  web_paste = 5,
+};
+
+// The page hands over at most this much of a pasted text; the environment types at most
+// env_core::paste_max_keys keys of it.
+constexpr int paste_max_bytes = 64 * 1024;
 
 }  // namespace
 
@@ -105,9 +128,11 @@ void web_frontend::pointer(int form, bool visible) {
 
 void web_frontend::bell() { web_ring(); }
 
+void web_frontend::set_clipboard(const std::string& text) { web_copy(text.c_str()); }
+
 bool web_frontend::take_input(env_core& core) {
   constexpr int text_max = 64;
-  int nums[3];
+  int nums[4];
   char code[text_max], key[text_max];
   bool any = false;
   for (;;) {
@@ -127,6 +152,13 @@ bool web_frontend::take_input(env_core& core) {
       case web_keydown: {
         web_key k = web_key_of(code, key, static_cast<unsigned>(nums[2]));
         if (k.word != 0) core.input_key(k.word, k.shift);
+        break;
+      }
+      case web_paste: {
+        std::string text(static_cast<size_t>(std::clamp(nums[3], 0, paste_max_bytes)), '\0');
+        web_taken_text(text.data(), static_cast<int>(text.size()));
+        text.resize(std::strlen(text.c_str()));  // a character cut at the end is left out
+        core.paste_text(text);
         break;
       }
       default:

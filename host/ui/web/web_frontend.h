@@ -10,8 +10,12 @@
 // headers, and the page is meant to be served by any plain web server.
 //
 // The page (page.js) keeps a queue of input events; the front end takes them at each pause
-// and turns them into raw input: the pointer in framebuffer pixels and the keys as PC key
-// words (web_keys.h).
+// and turns them into raw input: the pointer in framebuffer pixels, the keys as PC key words
+// (web_keys.h) and a pasted text, which the environment types into the tool in front.
+//
+// The desk's habits are the browser's: Ctrl+C hands the copied text to the page, which puts
+// it on the browser's clipboard; Ctrl+V is the browser's paste, whose text the page queues (a
+// page cannot read the clipboard when it likes, only when the person pastes).
 #pragma once
 
 #include <cstdint>
@@ -51,6 +55,8 @@ class web_frontend final : public env_frontend {
   void bell() override;
   void poll(env_core& core) override;
   bool wait(env_core& core, int64_t deadline_us) override;
+  // The page puts the text on the browser's clipboard.
+  void set_clipboard(const std::string& text) override;
 
   // For the page's tests: where things are on the screen (menus, windows, the tools' objects)
   // as JSON, handed to the page before each pause while the page watches (Module.desktrio.watch).

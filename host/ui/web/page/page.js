@@ -1,6 +1,7 @@
 // The page around desktrio: draws the framebuffer the program hands over on the canvas at a
-// whole-number scale, queues the mouse and the keys for it, sounds the bell, puts files on
-// drive C: and shows printer 0's output. desktrio.js (emscripten) reads Module.desktrio.
+// whole-number scale, queues the mouse, the keys and pasted texts for it, puts what it copies
+// on the browser's clipboard, sounds the bell, puts files on drive C: and shows printer 0's
+// output. desktrio.js (emscripten) reads Module.desktrio.
 "use strict";
 
 var Module = (function () {
@@ -62,13 +63,65 @@ var Module = (function () {
   });
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
 
-  // Keys go to the desktop while the canvas has the focus.
+  // Keys go to the desktop while the canvas has the focus, and the browser does nothing
+  // else with them. Ctrl+C and Ctrl+V are the browser's copy and paste: Ctrl+C goes to the
+  // desktop, which copies, and the copy event that follows puts the copied text on the
+  // clipboard; Ctrl+V is left to the browser, whose paste event brings the clipboard's text.
+  // Their defaults are stopped there (see copy and paste below).
+  let copyKey = false;  // inside Ctrl+C's keydown: a copy event follows
+  let copyDue = null;  // the text the desktop copied, for that copy event
   canvas.addEventListener("keydown", (e) => {
     if (e.metaKey) return;  // the browser's own shortcuts
     if (["Shift", "Control", "Alt", "AltGraph", "CapsLock", "NumLock"].includes(e.key)) return;
-    e.preventDefault();
     const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
+    const ctrlLetter = e.ctrlKey && !e.altKey && e.key.length === 1 ? e.key.toLowerCase() : "";
+    if (ctrlLetter === "v") return;  // with Shift too: the browser's paste as plain text
+    copyKey = ctrlLetter === "c" && !e.shiftKey;
+    if (!copyKey) e.preventDefault();
     push({ kind: 4, code: e.code, key: e.key, mods: mods });
+    copyKey = false;
+  });
+
+  // The clipboard. The desktop copies while it takes Ctrl+C, which is at once unless it is
+  // busy: the text then goes with the browser's copy event, or else (later, or no copy event
+  // came) through the asynchronous clipboard, which a page has only where it is served from
+  // https or this machine.
+  function toClipboard(text) {
+    if (!navigator.clipboard || !navigator.clipboard.writeText) {
+      state.textContent = "This browser does not let the page write to the clipboard here.";
+      return;
+    }
+    navigator.clipboard.writeText(text).catch(() => {
+      state.textContent = "The browser did not let the page write to the clipboard.";
+    });
+  }
+  function copy(text) {
+    if (!copyKey) {
+      toClipboard(text);
+      return;
+    }
+    copyDue = text;
+    setTimeout(() => {
+      if (copyDue === null) return;
+      toClipboard(copyDue);
+      copyDue = null;
+    }, 0);
+  }
+  document.addEventListener("copy", (e) => {
+    if (document.activeElement !== canvas) return;
+    e.preventDefault();
+    if (copyDue === null) return;
+    e.clipboardData.setData("text/plain", copyDue);
+    copyDue = null;
+  });
+  // A paste typed into the tool in front; the program keeps the characters its key map knows,
+  // at most 64 of them, so a longer text is cut here.
+  const maxPaste = 65536;
+  document.addEventListener("paste", (e) => {
+    if (document.activeElement !== canvas || !started) return;
+    e.preventDefault();
+    const text = e.clipboardData ? e.clipboardData.getData("text/plain") : "";
+    if (text) push({ kind: 5, text: text.slice(0, maxPaste) });
   });
 
   // The bell: a short tone. Browsers allow sound only after the person has used the page,
@@ -203,6 +256,7 @@ var Module = (function () {
     frames: 0,  // pictures shown
     tones: 0,  // bells sounded
     bells: 0,  // bells rung, sounded or not
+    takenText: "",  // the text of the event the program took last
     show(data, w, h, x, y, rw, rh) {
       if (canvas.width !== w || canvas.height !== h) {
         canvas.width = w;
@@ -221,6 +275,7 @@ var Module = (function () {
       desktrio.bells++;
       tone();
     },
+    copy: copy,
     printed(bytes) {
       printed.push(bytes);
       printedSize += bytes.length;

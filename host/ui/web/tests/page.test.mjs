@@ -47,6 +47,8 @@ before(async () => {
     viewport: { width: 1600, height: 1000 },
     acceptDownloads: true,
   });
+  // The page may use the clipboard, as a person lets a page they use.
+  await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin });
 });
 
 after(async () => {
@@ -358,5 +360,58 @@ test("the clock shows the browser's local time, and setting it keeps an offset",
   assert.equal(set.hour, hour);
   assert.ok(Math.abs(set.minute - now.minute) <= 1 || Math.abs(set.minute - now.minute) === 59,
             "the minutes " + set.minute + " against the browser's " + now.minute);
+  await page.close();
+});
+
+test("F10 opens the menus as in the window, and Down and Return choose from them", async () => {
+  const page = await openPage();
+  await page.keyboard.press("F10");
+  await settle(page);
+  const l = await layout(page);
+  const file = l.menus[1].rect;
+  const status = [file[0] + file[2], 0, 640 - (file[0] + file[2]), file[3]];
+  const r = await compareCanvas(page, headlessSnapshot("key F10\n"), status);
+  assert.equal(r.outside, 0, "the Desk menu open: " + JSON.stringify(r.first));
+  const closed = await compareCanvas(page, headlessSnapshot("wait 0\n"), status);
+  assert.ok(closed.outside > 0, "the desktop with no menu open differs");
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("Enter");
+  await tool(page, "calc");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// What the page's clipboard holds, read as another page would.
+const clipboardText = (page) => page.evaluate(() => navigator.clipboard.readText());
+const setClipboard = (page, text) => page.evaluate((t) => navigator.clipboard.writeText(t), text);
+
+test("Ctrl+C copies the calculator's display as shown; Ctrl+V types the clipboard into it", async () => {
+  const page = await openPage();
+  await choose(page, "Desk", "Calculator");
+  await tool(page, "calc");
+  // The display without the blanks in front, the sign kept.
+  for (const [keys, shown] of [["1/3=", ".3333333333333"], ["C1-3=", "-2"]]) {
+    await setClipboard(page, "before");
+    await page.keyboard.type(keys);
+    await settle(page);
+    await page.keyboard.press("Control+C");
+    await settle(page);
+    assert.equal(await clipboardText(page), shown, keys);
+  }
+  // A paste types what the calculator's keys know, at most 64 keys, as in the other front
+  // ends: the same text pasted in a script gives the same display there.
+  const long = "C" + "1+".repeat(40) + "=";  // the 64th key is a 1; the = is left out
+  for (const [text, shown] of [["12+3=", "15"], ["C 7\u00d76 = ?", "76"], [long, "1"]]) {
+    await page.keyboard.type("C");
+    await setClipboard(page, text);
+    await page.keyboard.press("Control+V");
+    await settle(page);
+    await page.keyboard.press("Control+C");
+    await settle(page);
+    assert.equal(await clipboardText(page), shown, JSON.stringify(text));
+    const there = headlessSnapshot("menu Calculator\npaste " + text + "\ncopy\nshow clipboard\n");
+    assert.match(there.out, new RegExp("^clipboard \"" + shown.replace(".", "\\.") + "\"$", "m"));
+  }
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
