@@ -18,6 +18,7 @@
 #include "app/clipboard.h"
 #include "app/files.h"
 #include "app/printer_hooks.h"
+#include "app/quit_question.h"
 #include "app/tool_keys.h"
 #include "app/tool_view.h"
 #include "host/dos/dos_host.h"
@@ -154,6 +155,13 @@ int main() {
   static web_frontend frontend(core.screen());
   frontend.set_layout_source([] { return layout(core, tools); });
   core.set_frontend(&frontend);
+  // Ctrl+Q: where the browser hands it to the page (Chromium does), it is File > Quit's: asked
+  // first while files wait to print, then the page says that desktrio ended and how to start
+  // it again. Some browsers (Firefox on Linux) take Ctrl+Q for themselves, and no page can stop
+  // that; so, whichever way the page goes, closing or reloading the tab while files wait to
+  // print is asked about too (the page's beforeunload).
+  core.set_quit_question([] { return app_quit_question(port); });
+  frontend.set_leaving_question([] { return !app_quit_question(port).empty(); });
   core.set_quit_handler([] { end(0); });
   dos.set_bell_callback([] { core.ring_bell(); });
   dos.set_exit_callback([](uint8_t code) { end(code); });

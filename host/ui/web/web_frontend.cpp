@@ -16,6 +16,7 @@ EM_JS(void, web_show, (const uint8_t* rgba, int w, int h, int x, int y, int rw, 
 });
 EM_JS(void, web_ring, (), { Module.desktrio.bell(); });
 EM_JS(void, web_cursor, (int form, int visible), { Module.desktrio.cursor(form, visible); });
+EM_JS(void, web_leaving, (int loses), { Module.desktrio.leaving(loses !== 0); });
 EM_JS(void, web_copy, (const char* text), { Module.desktrio.copy(UTF8ToString(text)); });
 // The next queued event: its kind (0 for none), with x, y and the modifiers in nums and the
 // key's code and name in code and key; a paste's text waits for web_taken_text, its size in
@@ -47,7 +48,12 @@ EM_JS(void, web_pause_js, (int ms), {
       done = true;
       clearTimeout(timer);
       Module.desktrio.wake = null;
-      wakeUp();
+      // The program may end on the way (File > Quit, Ctrl+Q): its exit is no error of the page.
+      try {
+        wakeUp();
+      } catch (e) {
+        if (!(e instanceof ExitStatus)) throw e;
+      }
     };
     timer = setTimeout(end, Module.desktrio.pending() ? 0 : ms);
     Module.desktrio.wake = end;
@@ -192,5 +198,10 @@ bool web_frontend::wait(env_core& core, int64_t deadline_us) {
 
 void web_frontend::turn(int ms) {
   if (layout_ && web_watched()) web_layout(layout_().c_str());
+  if (leaving_) {
+    bool loses = leaving_();
+    if (loses != told_leaving_) web_leaving(loses ? 1 : 0);
+    told_leaving_ = loses;
+  }
   web_pause(ms);
 }

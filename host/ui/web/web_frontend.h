@@ -61,6 +61,9 @@ class web_frontend final : public env_frontend {
   // For the page's tests: where things are on the screen (menus, windows, the tools' objects)
   // as JSON, handed to the page before each pause while the page watches (Module.desktrio.watch).
   void set_layout_source(std::function<std::string()> source) { layout_ = std::move(source); }
+  // Whether leaving the page now would lose something (files wait to print); asked before
+  // each pause, so that the page has the browser ask before the tab closes.
+  void set_leaving_question(std::function<bool()> loses) { leaving_ = std::move(loses); }
 
  private:
   // Hands every event the page queued to the core; true when there was any.
@@ -73,4 +76,6 @@ class web_frontend final : public env_frontend {
   int64_t last_turn_us_ = 0;
   int shown_form_ = -1;
   std::function<std::string()> layout_;
+  std::function<bool()> leaving_;
+  bool told_leaving_ = false;
 };

@@ -124,6 +124,13 @@ var Module = (function () {
     if (text) push({ kind: 5, text: text.slice(0, maxPaste) });
   });
 
+  // Leaving the page while files wait to print: the browser asks first, as quitting does.
+  window.addEventListener("beforeunload", (e) => {
+    if (!started || !desktrio.loses) return;
+    e.preventDefault();
+    e.returnValue = "";
+  });
+
   // The bell: a short tone. Browsers allow sound only after the person has used the page,
   // which a bell always follows.
   function tone() {
@@ -256,6 +263,7 @@ var Module = (function () {
     frames: 0,  // pictures shown
     tones: 0,  // bells sounded
     bells: 0,  // bells rung, sounded or not
+    loses: false,  // leaving now would lose files waiting to print
     takenText: "",  // the text of the event the program took last
     show(data, w, h, x, y, rw, rh) {
       if (canvas.width !== w || canvas.height !== h) {
@@ -276,6 +284,7 @@ var Module = (function () {
       tone();
     },
     copy: copy,
+    leaving(loses) { desktrio.loses = loses; },
     printed(bytes) {
       printed.push(bytes);
       printedSize += bytes.length;
@@ -288,6 +297,7 @@ var Module = (function () {
     addFiles: addFiles,
     ended(code) {
       started = false;
+      desktrio.loses = false;
       state.textContent = code === 0 ? "desktrio has ended. Reload the page to start again."
                                      : "desktrio stopped (status " + code + "). Reload the page.";
     },

@@ -415,3 +415,39 @@ test("Ctrl+C copies the calculator's display as shown; Ctrl+V types the clipboar
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+test("Ctrl+Q quits as File > Quit does, and the page says that desktrio ended", async () => {
+  const page = await openPage();
+  await page.keyboard.press("Control+Q");
+  await page.waitForFunction(() => document.getElementById("state").textContent.includes("ended"));
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("while a file waits to print, Ctrl+Q asks first and so does the browser before leaving", async () => {
+  const page = await openPage();
+  // Big enough to take seconds on the panel.
+  const line = "0123456789".repeat(7) + "\r\n";
+  await page.setInputFiles("#file-input", { name: "BIG.TXT", mimeType: "text/plain",
+                                            buffer: Buffer.from(line.repeat(16e6 / 72)) });
+  await page.waitForFunction(() => document.getElementById("drive-files").textContent.includes("BIG.TXT"));
+  await printFile(page, "BIG.TXT");
+  await page.waitForFunction(() => Module.desktrio.loses);
+  await page.keyboard.press("Control+Q");
+  await page.waitForFunction(() => Module.desktrio.layout.dialog.some((o) => o.text.trim() === "Cancel"));
+  const alert = (await layout(page)).dialog;
+  assert.ok(alert.some((o) => o.text.includes("1 file is still waiting to print.")),
+            JSON.stringify(alert.map((o) => o.text)));
+  await page.keyboard.press("Enter");  // Cancel is the default
+  await settle(page);
+  assert.equal((await layout(page)).dialog.length, 0, "the alert is gone");
+  // Leaving the page asks too; staying keeps desktrio running.
+  const asked = page.waitForEvent("dialog");
+  await page.close({ runBeforeUnload: true });
+  const dialog = await asked;
+  assert.equal(dialog.type(), "beforeunload");
+  await dialog.dismiss();
+  assert.ok(await page.evaluate(() => Module.desktrio.loses), "still printing");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
