@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/alarm_watch.h"
 #include "app/clipboard.h"
 #include "app/files.h"
 #include "app/printer_hooks.h"
@@ -163,7 +164,13 @@ int main() {
   core.set_quit_question([] { return app_quit_question(port); });
   frontend.set_leaving_question([] { return !app_quit_question(port).empty(); });
   core.set_quit_handler([] { end(0); });
-  dos.set_bell_callback([] { core.ring_bell(); });
+  // The Clock's alarm asks for attention: the tab's title and a notification.
+  static app_alarm_watch alarm(dos,
+                               [](const std::string& time) { frontend.attention("Alarm", time); });
+  dos.set_bell_callback([] {
+    core.ring_bell();
+    alarm.bell();
+  });
   dos.set_exit_callback([](uint8_t code) { end(code); });
 
   dos_install(&dos);

@@ -16,6 +16,9 @@ EM_JS(void, web_show, (const uint8_t* rgba, int w, int h, int x, int y, int rw, 
 });
 EM_JS(void, web_ring, (), { Module.desktrio.bell(); });
 EM_JS(void, web_cursor, (int form, int visible), { Module.desktrio.cursor(form, visible); });
+EM_JS(void, web_attention, (const char* title, const char* text), {
+  Module.desktrio.attention(UTF8ToString(title), UTF8ToString(text));
+});
 EM_JS(void, web_leaving, (int loses), { Module.desktrio.leaving(loses !== 0); });
 EM_JS(void, web_copy, (const char* text), { Module.desktrio.copy(UTF8ToString(text)); });
 // The next queued event: its kind (0 for none), with x, y and the modifiers in nums and the
@@ -133,6 +136,10 @@ void web_frontend::pointer(int form, bool visible) {
 }
 
 void web_frontend::bell() { web_ring(); }
+
+void web_frontend::attention(const std::string& title, const std::string& text) {
+  web_attention(title.c_str(), text.c_str());
+}
 
 void web_frontend::set_clipboard(const std::string& text) { web_copy(text.c_str()); }
 

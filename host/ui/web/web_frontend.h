@@ -15,7 +15,8 @@
 //
 // The desk's habits are the browser's: Ctrl+C hands the copied text to the page, which puts
 // it on the browser's clipboard; Ctrl+V is the browser's paste, whose text the page queues (a
-// page cannot read the clipboard when it likes, only when the person pastes).
+// page cannot read the clipboard when it likes, only when the person pastes); the alarm
+// changes the tab's title and shows a notification where the page may.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,9 @@ class web_frontend final : public env_frontend {
   void bell() override;
   void poll(env_core& core) override;
   bool wait(env_core& core, int64_t deadline_us) override;
+  // The tab's title tells of it until the person next uses the page; a notification too,
+  // where the person let the page show them.
+  void attention(const std::string& title, const std::string& text) override;
   // The page puts the text on the browser's clipboard.
   void set_clipboard(const std::string& text) override;
 

@@ -1,7 +1,7 @@
 // The page around desktrio: draws the framebuffer the program hands over on the canvas at a
 // whole-number scale, queues the mouse, the keys and pasted texts for it, puts what it copies
-// on the browser's clipboard, sounds the bell, puts files on drive C: and shows printer 0's
-// output. desktrio.js (emscripten) reads Module.desktrio.
+// on the browser's clipboard, sounds the bell, tells of the alarm, puts files on drive C: and
+// shows printer 0's output. desktrio.js (emscripten) reads Module.desktrio.
 "use strict";
 
 var Module = (function () {
@@ -123,6 +123,49 @@ var Module = (function () {
     const text = e.clipboardData ? e.clipboardData.getData("text/plain") : "";
     if (text) push({ kind: 5, text: text.slice(0, maxPaste) });
   });
+
+  // Something not to miss (the Clock's alarm): the tab's title says it until the person next
+  // uses the page, and a notification does where the person let the page show them (the
+  // button under the desktop asks).
+  const pageTitle = document.title;
+  let notice = null;
+  function attention(what, text) {
+    document.title = what + " " + text + " - " + pageTitle;
+    state.textContent = what + " " + text;
+    if (!("Notification" in window) || Notification.permission !== "granted") return;
+    try {
+      if (notice) notice.close();
+      notice = new Notification(what, { body: text, tag: "desktrio-" + what });
+      notice.onclick = () => {
+        window.focus();
+        canvas.focus();
+        calm();
+      };
+      desktrio.notices.push(what + " " + text);
+    } catch (err) {
+      // This browser shows notifications only through a service worker: the title tells.
+    }
+  }
+  function calm() {
+    if (document.title !== pageTitle) document.title = pageTitle;
+    if (notice) notice.close();
+    notice = null;
+  }
+  window.addEventListener("keydown", calm, true);
+  window.addEventListener("pointerdown", calm, true);
+  const notify = document.getElementById("notify");
+  function showNotify() {
+    notify.hidden = !("Notification" in window) || Notification.permission !== "default";
+  }
+  notify.addEventListener("click", () => {
+    Notification.requestPermission().then((p) => {
+      showNotify();
+      state.textContent = p === "granted" ? "The alarm will also show a notification."
+                                          : "The alarm shows in the tab's title only.";
+    });
+    canvas.focus();
+  });
+  showNotify();
 
   // Leaving the page while files wait to print: the browser asks first, as quitting does.
   window.addEventListener("beforeunload", (e) => {
@@ -263,6 +306,7 @@ var Module = (function () {
     frames: 0,  // pictures shown
     tones: 0,  // bells sounded
     bells: 0,  // bells rung, sounded or not
+    notices: [],  // the notifications shown
     loses: false,  // leaving now would lose files waiting to print
     takenText: "",  // the text of the event the program took last
     show(data, w, h, x, y, rw, rh) {
@@ -284,6 +328,7 @@ var Module = (function () {
       tone();
     },
     copy: copy,
+    attention: attention,
     leaving(loses) { desktrio.loses = loses; },
     printed(bytes) {
       printed.push(bytes);

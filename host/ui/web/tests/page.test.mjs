@@ -23,19 +23,10 @@ const samples = join(here, "..", "samples");
 
 let server, origin, context, work;
 
-before(async () => {
-  assert.ok(pageDir, "DESKTRIO_PAGE names the built page");
-  work = mkdtempSync(join(tmpdir(), "desktrio-page-"));
-  server = spawn(process.execPath, [join(here, "serve.mjs"), pageDir], {
-    stdio: ["ignore", "pipe", "inherit"],
-  });
-  const first = await new Promise((resolve, reject) => {
-    createInterface({ input: server.stdout }).once("line", resolve);
-    server.once("exit", (code) => reject(new Error("the page's server ended: " + code)));
-  });
-  origin = "http://127.0.0.1:" + first.split(" ")[1] + "/";
+// A browser of its own: a persistent profile in the test's folder.
+function launch(profile) {
   const root = process.getuid?.() === 0;
-  context = await chromium.launchPersistentContext(join(work, "profile"), {
+  return chromium.launchPersistentContext(join(work, profile), {
     executablePath: browserPath,
     headless: true,
     // Chromium's sandbox cannot start as root; for any other user it stays on.
@@ -47,6 +38,20 @@ before(async () => {
     viewport: { width: 1600, height: 1000 },
     acceptDownloads: true,
   });
+}
+
+before(async () => {
+  assert.ok(pageDir, "DESKTRIO_PAGE names the built page");
+  work = mkdtempSync(join(tmpdir(), "desktrio-page-"));
+  server = spawn(process.execPath, [join(here, "serve.mjs"), pageDir], {
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  const first = await new Promise((resolve, reject) => {
+    createInterface({ input: server.stdout }).once("line", resolve);
+    server.once("exit", (code) => reject(new Error("the page's server ended: " + code)));
+  });
+  origin = "http://127.0.0.1:" + first.split(" ")[1] + "/";
+  context = await launch("profile");
   // The page may use the clipboard, as a person lets a page they use.
   await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin });
 });
@@ -58,11 +63,11 @@ after(async () => {
 });
 
 // A fresh page with desktrio started and its desk menu filled in; in a time zone of its own
-// when one is given.
-async function openPage(timezone) {
-  const page = await context.newPage();
+// when one is given, in another browser when one is given.
+async function openPage(timezone, browser = context) {
+  const page = await browser.newPage();
   if (timezone) {
-    const cdp = await context.newCDPSession(page);
+    const cdp = await browser.newCDPSession(page);
     await cdp.send("Emulation.setTimezoneOverride", { timezoneId: timezone });
   }
   const errors = [];
@@ -450,4 +455,67 @@ test("while a file waits to print, Ctrl+Q asks first and so does the browser bef
   assert.ok(await page.evaluate(() => Module.desktrio.loses), "still printing");
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+// The Clock's alarm in a browser whose time the test moves on (Playwright's clock), with
+// notifications allowed.
+test("the alarm changes the tab's title until the person acts, and shows a notification", async () => {
+  const browser = await launch("alarm-profile");
+  try {
+    await browser.grantPermissions(["notifications"], { origin });
+    await browser.clock.install();
+    const page = await openPage(undefined, browser);
+    assert.equal(await page.evaluate(() => document.getElementById("notify").hidden), true,
+                 "notifications are allowed already: the page does not ask");
+    await choose(page, "Desk", "Clock");
+    await tool(page, "clock");
+    // To the start of a minute, so that the alarm is set within it.
+    const seconds = await page.evaluate(() => new Date().getSeconds());
+    const before = (await layout(page)).clock.minute;
+    await browser.clock.fastForward((62 - seconds) * 1000);
+    await page.waitForFunction((m) => Module.desktrio.layout.clock.minute !== m, before);
+    await settle(page);
+    const now = (await layout(page)).clock;
+    let hour = Number(now.hour) % 12 + (now.ampm.trim() === "pm" ? 12 : 0);
+    let minute = Number(now.minute) + 1;
+    if (minute === 60) [hour, minute] = [(hour + 1) % 24, 0];
+    const h12 = hour % 12 === 0 ? 12 : hour % 12, ampm = hour < 12 ? "am" : "pm";
+    const mode = 3, hourField = 5, minuteField = 7, alarmSwitch = 11;
+    const clock = await tool(page, "clock");
+    const press = async (obj) => {
+      await click(page, ...clock.objects[obj]);
+      await settle(page);
+    };
+    await press(mode);
+    await press(hourField);
+    await page.keyboard.type(String(h12).padStart(2, "0"));
+    await settle(page);
+    if ((await layout(page)).clock.ampm.trim() !== ampm) await page.keyboard.press("Tab");
+    await press(minuteField);
+    await page.keyboard.type(String(minute).padStart(2, "0"));
+    await settle(page);
+    assert.deepEqual(Object.values((await layout(page)).clock).slice(0, 3).map((v) => v.trim()),
+                     [String(h12), String(minute).padStart(2, "0"), ampm], "the alarm set");
+    await press(mode);
+    await press(alarmSwitch);
+    const title = await page.title();
+    assert.equal(title, "desktrio");
+    const bells = await page.evaluate(() => Module.desktrio.bells);
+    // A minute on: the alarm's minute.
+    await browser.clock.fastForward(60 * 1000);
+    const told = "Alarm " + h12 + ":" + String(minute).padStart(2, "0") + " " + ampm;
+    await page.waitForFunction((t) => document.title === t, told + " - desktrio");
+    await settle(page);
+    assert.equal(await page.evaluate(() => Module.desktrio.bells), bells + 5, "five bells");
+    assert.deepEqual(await page.evaluate(() => Module.desktrio.notices), [told]);
+    // The person comes back to the page: the title is the page's again.
+    await page.mouse.move(5, 5);
+    assert.equal(await page.title(), told + " - desktrio", "a move is not acting");
+    await page.keyboard.press("Shift");
+    await page.waitForFunction(() => document.title === "desktrio");
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  } finally {
+    await browser.close();
+  }
 });
