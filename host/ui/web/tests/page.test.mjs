@@ -347,6 +347,10 @@ test("the clock shows the browser's local time, and setting it keeps an offset",
     return { hour: Number(c.hour), minute: Number(c.minute), pm: c.ampm.trim() === "pm",
              day: Number(c.day) };
   };
+  // Not in the first seconds of a minute: the window shows a new minute half a second after
+  // it begins.
+  const seconds = await page.evaluate(() => new Date().getSeconds());
+  if (seconds < 2) await page.waitForTimeout(3000);
   const before = await local();
   const seen = await shown();
   const after = await local();
