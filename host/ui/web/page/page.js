@@ -206,19 +206,38 @@ var Module = (function () {
   function printedText() {
     return new TextDecoder("latin1").decode(allPrinted()).replace(/\r\n?/g, "\n");
   }
+  // The panel takes only what came since it was last drawn, so that a long print costs each
+  // byte once: the new bytes' text is added to the last sheet, and each form feed leaves the
+  // sheet before it. A form feed at the very end starts no sheet until more text comes.
+  let chunksShown = 0;
+  let endedInCR = false;  // the text shown ended with a carriage return
+  let feedDue = false;  // a form feed ended the text shown
+  const latin1 = new TextDecoder("latin1");
+  function newSheet() {
+    const sheet = document.createElement("div");
+    sheet.className = "page";
+    sheet.appendChild(document.createTextNode(""));
+    paper.appendChild(sheet);
+    return sheet;
+  }
   function showPaper() {
     paperDue = false;
-    const pages = printedText().split("\f");
-    if (pages.length > 1 && pages[pages.length - 1] === "") pages.pop();
-    while (paper.children.length > pages.length) paper.lastChild.remove();
-    pages.forEach((text, i) => {
-      let sheet = paper.children[i];
-      if (!sheet) {
-        sheet = document.createElement("div");
-        sheet.className = "page";
-        paper.appendChild(sheet);
+    let text = "";
+    for (; chunksShown < printed.length; chunksShown++) text += latin1.decode(printed[chunksShown]);
+    if (text === "") return;
+    if (endedInCR && text.startsWith("\n")) text = text.slice(1);  // a CR LF cut in two
+    endedInCR = text.endsWith("\r");
+    const parts = text.replace(/\r\n?/g, "\n").split("\f");
+    let sheet = paper.lastElementChild || newSheet();
+    parts.forEach((part, i) => {
+      if (i > 0) {
+        if (feedDue) sheet = newSheet();  // two form feeds: an empty sheet between
+        feedDue = true;
       }
-      if (sheet.textContent !== text) sheet.textContent = text;
+      if (part === "") return;
+      if (feedDue) sheet = newSheet();
+      feedDue = false;
+      sheet.firstChild.appendData(part);
     });
     paper.scrollTop = paper.scrollHeight;
   }

@@ -256,6 +256,22 @@ test("a form feed starts the panel's next sheet", async () => {
   await page.close();
 });
 
+test("the panel shows the same sheets however the printed bytes come cut", async () => {
+  const page = await openPage();
+  // Line ends of every kind, form feeds alone, in pairs and at the end, a byte at a time.
+  const bytes = Buffer.from("one\r\ntwo\r\n\fthree\r\r\nfour\rfive\f\fsix\f", "latin1");
+  const sheets = () => page.evaluate(() =>
+    Array.from(document.querySelectorAll("#paper .page"), (p) => p.textContent));
+  for (let n = 1; n <= bytes.length; n++) {
+    await page.evaluate((b) => Module.desktrio.printed(new Uint8Array(b)), [bytes[n - 1]]);
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
+    const want = bytes.subarray(0, n).toString("latin1").replace(/\r\n?/g, "\n").split("\f");
+    if (want.length > 1 && want[want.length - 1] === "") want.pop();
+    assert.deepEqual(await sheets(), want, "after " + JSON.stringify(bytes.subarray(0, n).toString("latin1")));
+  }
+  await page.close();
+});
+
 test("files put on C: by the page's button or a drop print from the spooler's Add Name...", async () => {
   const page = await openPage();
   const mine = "Our own note\r\nA\tB\r\n";
