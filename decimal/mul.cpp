@@ -1,35 +1,39 @@
 // Multiplication.
+#include "decimal/binary.h"
 #include "decimal/work.h"
 
 namespace {
 
 constexpr uint64_t ten7 = 10000000, ten8 = 10 * ten7;
-constexpr uint64_t ten16 = 10000000000000000, ten17 = 10 * ten16, ten18 = 10 * ten17;
+constexpr uint64_t ten17 = 100000000000000000, ten18 = 10 * ten17;
 
-// The product's first 18 digits, whether its place 19 is 5 or more, and the exponent after
-// normalising, for a and b of 18 digits each (10^17 to 10^18 - 1) and e the exponent before.
-//
-// The product, below 10^36, is split into its first and last 18 digits: high is estimated
-// from the product's top 64 bits times 2^120 / 10^18, at most 2 short, and corrected. Of the
-// 36 digits only places 1 to 20 count before normalising, as the product area of the
-// packed method keeps them. Which way the normalising goes is not branched on.
-inline void multiply(uint64_t a, uint64_t b, uint64_t& first18, bool& round_up, int& e) {
+// The first 18 digits of the product of a and b (10^17 to 10^18 - 1 each), rounded half up
+// on place 19 after normalising: z / 10^18 for z the product plus half a unit of place 18,
+// or ten times the product plus that half when the product's first digit is 0 (lower).
+// Of the 36 digits only places 1 to 20 matter so, as the product area of the packed method
+// keeps them. estimate + short_by is the result; 10^18 means the rounding carried out of the
+// top. estimate comes first, so that its digits can be converted while short_by (0 to 2) is
+// found. Which way the normalising goes is not branched on.
+struct rounded_product {
+  uint64_t estimate;
+  unsigned short_by;
+  int lower;
+};
+
+inline rounded_product multiply(uint64_t a, uint64_t b) {
+  constexpr dec_u128 ten35 = (dec_u128)ten17 * ten18;
+  constexpr uint64_t half = 5 * ten17;
   dec_u128 product = (dec_u128)a * b;
+  dec_u128 y = product + half, x = (dec_u128)a * (10 * b) + half;
+  uint64_t lower = product < ten35;
+  uint64_t mask = dec_unpredictable(0 - lower);
+  uint64_t zlo = (uint64_t)y ^ (((uint64_t)y ^ (uint64_t)x) & mask);
+  uint64_t zhi = (uint64_t)(y >> 64) ^ (((uint64_t)(y >> 64) ^ (uint64_t)(x >> 64)) & mask);
+  // z below 10^36 + 10^18: its top 64 bits times 2^120 / 10^18 fall at most 2 short.
   constexpr uint64_t inverse = 1329227995784915872;  // 2^120 / 10^18, rounded down
-  uint64_t high = (uint64_t)(((dec_u128)(uint64_t)(product >> 56) * inverse) >> 64);
-  uint64_t low = (uint64_t)product - high * ten18;  // below 3 x 10^18, so exact mod 2^64
-  for (int i = 0; i < 2; ++i) {
-    uint64_t over = low >= ten18;
-    high += over;
-    low -= over * ten18;
-  }
-  // First digit 0: one place up, place 19 of high's 18 digits moving in from low.
-  bool lower = dec_unpredictable(high < ten17);
-  uint64_t next = low / ten17;
-  first18 = lower ? high * 10 + next : high;
-  uint64_t rest = lower ? low - next * ten17 : low;  // the digits below the new place 18
-  round_up = rest >= (lower ? 5 * ten16 : 5 * ten17);
-  e = dec_unpredictable(e - (int)lower);
+  uint64_t estimate = (uint64_t)(((dec_u128)(zhi << 8 | zlo >> 56) * inverse) >> 64);
+  uint64_t rest = zlo - estimate * ten18;  // below 3 x 10^18, so exact mod 2^64
+  return {estimate, (unsigned)(rest >= ten18) + (unsigned)(rest >= 2 * ten18), (int)lower};
 }
 
 // Operands of every other kind, one step at a time: exponent bits 0, digits all 0 or too
@@ -46,32 +50,41 @@ inline void multiply(uint64_t a, uint64_t b, uint64_t& first18, bool& round_up, 
     dec_store(result);
     return;
   }
-  uint64_t first18;
-  bool round_up;
-  multiply(dec_binary_of(l.mantissa), dec_binary_of(r.mantissa), first18, round_up, e);
-  dec_finish(result, l.sign ^ r.sign, first18, round_up, e);
+  rounded_product p = multiply(dec_binary_of(l.mantissa), dec_binary_of(r.mantissa));
+  dec_finish(result, l.sign ^ r.sign, p.estimate + p.short_by, false, e - p.lower);
 }
 
-// Operands of more than 8 significant digits, or not normalised.
+// Operands of more than 8 significant digits, or not normalised: both are normalised in
+// binary. The product's digits are found from its estimate, and the last pair from the
+// estimate's plus short_by; when that pair carries (rarely), or the exponent leaves the
+// range, dec_finish takes the whole result instead.
 [[gnu::noinline]] void mul_long(bcd_num& result, const bcd_num& right, const bcd_num& left) {
-  int el = left.b[0] & 0x7F, er = right.b[0] & 0x7F;
-  dec_u128 lm = dec_mantissa_of(left), rm = dec_mantissa_of(right);
-  uint64_t l3 = (uint64_t)(lm >> 8), r3 = (uint64_t)(rm >> 8);    // places 3 to 18
-  unsigned l1 = (unsigned)(lm >> 72), r1 = (unsigned)(rm >> 72);  // places 1 and 2
-  if (el == 0 || er == 0) return mul_general(result, right, left);
-  if ((l1 >> 4) == 0 && !dec_normalise_operand(l3, l1, el)) {
+  dec_stored ls = dec_stored_of(left), rs = dec_stored_of(right);
+  uint64_t a, b;
+  int el, er;
+  if (!dec_normalised_binary(ls, a, el) || !dec_normalised_binary(rs, b, er)) {
     return mul_general(result, right, left);
   }
-  if ((r1 >> 4) == 0 && !dec_normalise_operand(r3, r1, er)) {
-    return mul_general(result, right, left);
-  }
+  // A normalised operand below exponent 1 acts as zero, or (on the right, exponent bits 0
+  // and sign 1) as a number of exponent 0: both the general way's.
   int e = el + er - 64;
-  uint64_t a = dec_binary_of(l3, l1), b = dec_binary_of(r3, r1);
-  if (e < 0 || e > 127 || a >= ten18 || b >= ten18) return mul_general(result, right, left);
-  uint64_t first18;
-  bool round_up;
-  multiply(a, b, first18, round_up, e);
-  dec_finish(result, (left.b[0] ^ right.b[0]) & 0x80, first18, round_up, e);
+  if (el < 1 || er < 1 || e < 0 || e > 127 || a >= ten18 || b >= ten18) {
+    return mul_general(result, right, left);
+  }
+  rounded_product p = multiply(a, b);
+  e -= p.lower;
+  uint8_t sign = (uint8_t)((ls.byte0and1 ^ rs.byte0and1) & 0x80);
+  uint64_t q2 = p.estimate / 100, q6 = p.estimate / 1000000, q10 = p.estimate / 10000000000,
+           q14 = p.estimate / 100000000000000;
+  uint64_t last = p.estimate - q2 * 100 + p.short_by;
+  if (last >= 100 || e <= 0 || e > 127) [[unlikely]] {
+    return dec_finish(result, sign, p.estimate + p.short_by, false, e);
+  }
+  const uint16_t* packed = dec_packed4.v;
+  uint64_t lo = (uint64_t)packed[q10 - q14 * 10000] << 48 |
+                (uint64_t)packed[q6 - q10 * 10000] << 32 | (uint64_t)packed[q2 - q6 * 10000] << 16 |
+                (uint64_t)packed[last] << 8;
+  dec_put_mantissa(result, (uint8_t)(sign | e), dec_nibbles(packed[q14], lo));
 }
 
 }  // namespace

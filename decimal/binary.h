@@ -1,0 +1,78 @@
+// The digits of an operand of multiplication or division in binary, normalised on the way.
+//
+// Internal to the decimal package (mul.cpp, div.cpp). A product or quotient waits on its
+// operands' conversion, so this one is built for a short chain of steps rather than for few
+// of them: two steps of packed arithmetic leave 4-digit groups, which are weighed by their
+// places in parallel.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "decimal/decimal.h"
+#include "decimal/packed.h"
+
+// 10^0 to 10^19.
+struct dec_pow10_table {
+  uint64_t v[20];
+};
+constexpr dec_pow10_table dec_make_pow10() {
+  dec_pow10_table t{};
+  uint64_t p = 1;
+  for (uint64_t& v : t.v) {
+    v = p;
+    p *= 10;
+  }
+  return t;
+}
+inline constexpr dec_pow10_table dec_pow10 = dec_make_pow10();
+
+// An operand's bytes in the two words they are stored in (see dec_put_mantissa), so that a
+// result stored just before is read again at once: places 1 to 16 with place 1 on top, and
+// byte 0 with the byte of places 17 and 18 above it.
+struct dec_stored {
+  uint64_t places1to16;
+  unsigned byte0and1;
+};
+
+inline dec_stored dec_stored_of(const bcd_num& n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t lo;
+    uint16_t hi;
+    std::memcpy(&lo, n.b, 8);
+    std::memcpy(&hi, n.b + 8, 2);
+    return {lo >> 16 | (uint64_t)hi << 48, (unsigned)lo & 0xFFFF};
+  } else {
+    uint64_t w = 0;
+    for (int j = 9; j >= 2; --j) w = w << 8 | n.b[j];
+    return {w, (unsigned)n.b[1] << 8 | n.b[0]};
+  }
+}
+
+// The 18 digits as they stand (places 1 to 16 in w, 17 and 18 in the byte t), each nibble
+// counting its value in its place.
+inline uint64_t dec_binary18(uint64_t w, unsigned t) {
+  uint64_t x = w - 6 * ((w >> 4) & 0x0F0F0F0F0F0F0F0F);  // digit pairs
+  x -= 156 * ((x >> 8) & 0x00FF00FF00FF00FF);            // groups of four
+  uint64_t last = t - 6 * (t >> 4);
+  return ((x >> 48) * dec_pow10.v[14] + ((x >> 32) & 0xFFFF) * dec_pow10.v[10]) +
+         (((x >> 16) & 0xFFFF) * dec_pow10.v[6] + ((x & 0xFFFF) * 100 + last));
+}
+
+// The operand's 18 digits moved up to place 1, in binary, and its exponent lowered to match.
+// False when places 1 to 16 are all 0 (the general way handles those), else the value is at
+// least 10^17. A nibble above 9 keeps its value; should that need a 19th digit, the value is
+// 10^18 or more, which the caller tests.
+inline bool dec_normalised_binary(const dec_stored& s, uint64_t& value, int& exponent) {
+  exponent = (int)(s.byte0and1 & 0x7F);
+  if (s.places1to16 == 0) return false;
+  uint64_t v = dec_binary18(s.places1to16, s.byte0and1 >> 8);
+  if ((s.places1to16 >> 60) == 0) {
+    int k = std::countl_zero(s.places1to16) / 4;
+    v *= dec_pow10.v[k];
+    exponent -= k;
+  }
+  value = v;
+  return true;
+}
