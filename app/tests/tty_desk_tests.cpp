@@ -14,20 +14,23 @@ void type(env_core& c, const std::string& text) {
 }
 
 TEST_F(DeskTest, TheMenuBarAndTheDeskMenuReadAsText) {
-  std::string open_menu;
+  std::string open_menu, frame_top;
   EXPECT_EQ(grid->row_text(0).substr(0, 12), "  Desk  File") << picture();
   std::vector<int> rows;
   run({[](env_core& c) {
          env_rect t = c.menus()[0].title_rect;
          c.feed_click(t.x + t.w / 2, t.y + t.h / 2);
        },
-       // While the menu is open, its entries one a row below the bar.
+       // While the menu is open, its frame's top on the row below the bar, its entries one a
+       // row below that.
        [&](env_core&) {
          for (const char* entry : {"Calculator", "Clock", "Print Spooler"})
            rows.push_back(row_with(entry));
          open_menu = picture();
+         frame_top = grid->row_text(1).substr(0, 19);
        }});
-  EXPECT_EQ(rows, (std::vector<int>{1, 2, 3})) << open_menu;
+  EXPECT_EQ(rows, (std::vector<int>{2, 3, 4})) << open_menu;
+  EXPECT_EQ(frame_top, "+-----------------+") << open_menu;
   // Closed again, the desktop shows where it was.
   EXPECT_EQ(row_with("Calculator"), -1) << picture();
 }

@@ -107,8 +107,8 @@ class env_menu_modal : public env_modal {
       const env_rect& r = m.entry_rects[e];
       s.text(r.x, r.y, m.entries[e].c_str(), 40, s.black(), -1, r);
     }
-    // The frame's top line lies on the menu bar's; the entries are laid out from the first.
-    shown_ = {{drop_.x, drop_.y + 1, drop_.w, drop_.h - 1}, {m.entry_rects[0].x, drop_.y + 1}};
+    // The frame and shadow are the menu's; the entries are laid out from the first.
+    shown_ = {drop_, {m.entry_rects[0].x, drop_.y + 1}};
   }
   void close() {
     if (menu_ < 0) return;

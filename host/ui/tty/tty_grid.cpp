@@ -4,6 +4,7 @@
 
 #include "host/xol/env_core.h"
 #include "host/xol/env_font.h"
+#include "host/xol/env_layout.h"
 
 namespace {
 
@@ -13,10 +14,16 @@ int cell_of(int pos, int size) {
   return p >= 0 ? p / size : -1;
 }
 
-// How far a layer's grid lies off the screen's: -size/2 to size/2 - 1 pixels.
+// How far a layer's grid lies off the screen's: -size/2 to size/2 - 1 pixels. A menu's or a
+// dialog's grid lies up to a whole row higher: the frame line above its first row of
+// entries has a row of its own, below the menu bar.
 int grid_offset(int origin, int size) {
   int o = ((origin % size) + size) % size;
   return o >= size / 2 ? o - size : o;
+}
+int grid_offset_down(int origin, int size, bool paper) {
+  int o = ((origin % size) + size) % size;
+  return paper ? (o == 0 ? 0 : o - size) : grid_offset(origin, size);
 }
 
 // Pixels beside a character's strokes that may differ from its background while it still
@@ -28,6 +35,7 @@ constexpr int w = tty_grid::cell_w, h = tty_grid::cell_h;
 // The pixels of one cell's box (known: on the screen), with the strokes of the characters
 // shown beside it taken away.
 struct cell_pixels {
+  env_rect band;  // the part of the screen the cell's row shows: the menu bar, or the desk
   bool known[h][w];
   uint8_t px[h][w];
   int counts[256];
@@ -37,7 +45,9 @@ struct cell_pixels {
 }  // namespace
 
 tty_grid::tty_grid(int screen_w, int screen_h)
-    : cols_(std::max(1, screen_w / cell_w)),
+    : screen_w_(screen_w),
+      screen_h_(screen_h),
+      cols_(std::max(1, screen_w / cell_w)),
       rows_(std::max(1, screen_h / cell_h)),
       cells_(static_cast<size_t>(cols_) * rows_),
       drawn_(cells_.size()),
@@ -70,12 +80,14 @@ bool tty_grid::set_layers(std::vector<tty_layer> layers) {
 env_point tty_grid::cell_box(int col, int row, const tty_layer** layer) const {
   int x = col * cell_w, y = row * cell_h;
   auto box_on = [&](const tty_layer& l) {
-    return env_point{x + grid_offset(l.origin.x, cell_w), y + grid_offset(l.origin.y, cell_h)};
+    const int dy = row == 0 ? 0 : grid_offset_down(l.origin.y, cell_h, l.paper);
+    return env_point{x + grid_offset(l.origin.x, cell_w), y + dy};
   };
+  const env_rect shows = band(row);
   const tty_layer* edge = nullptr;
   for (const tty_layer& l : layers_) {
     env_point box = box_on(l);
-    const bool meets = env_meets({box.x, box.y, cell_w, cell_h}, l.area);
+    const bool meets = env_meets(env_intersect({box.x, box.y, cell_w, cell_h}, shows), l.area);
     if (meets && (l.paper || l.area.contains(box.x + cell_w / 2, box.y + cell_h / 2))) {
       *layer = &l;
       return box;
@@ -86,11 +98,21 @@ env_point tty_grid::cell_box(int col, int row, const tty_layer** layer) const {
   return edge != nullptr ? box_on(*edge) : env_point{x, y};
 }
 
+// The menu bar is the top row, whole: its pixels (separator included) show in no other row,
+// so that the row below shows the desk's top, the frame of a menu dropped from the bar.
+env_rect tty_grid::band(int row) const {
+  const int bar = std::min(env_menu_bar_h, screen_h_);
+  return row == 0 ? env_rect{0, 0, screen_w_, bar} : env_rect{0, bar, screen_w_, screen_h_ - bar};
+}
+
 env_point tty_grid::cell_centre(int col, int row) const {
   const tty_layer* layer = nullptr;
   env_point p = cell_box(col, row, &layer);
-  return {std::clamp(p.x + cell_w / 2, 0, cols_ * cell_w - 1),
-          std::clamp(p.y + cell_h / 2, 0, rows_ * cell_h - 1)};
+  // The middle of what the cell shows of its box.
+  env_rect shows = env_intersect({p.x, p.y, cell_w, cell_h}, band(row));
+  if (shows.empty()) shows = band(row);
+  return {std::clamp(p.x + cell_w / 2, 0, screen_w_ - 1),
+          std::clamp(shows.y + shows.h / 2, 0, screen_h_ - 1)};
 }
 
 void tty_grid::glyph_drawn(int x, int y, uint8_t ch) {
@@ -251,7 +273,7 @@ namespace {
 void read_cell(const env_screen& screen, env_point at, cell_pixels& c) {
   for (int y = 0; y < h; y++) {
     for (int x = 0; x < w; x++) {
-      bool on = screen.bounds().contains(at.x + x, at.y + y);
+      bool on = c.band.contains(at.x + x, at.y + y);
       c.known[y][x] = on;
       c.px[y][x] = on ? screen.pixel(at.x + x, at.y + y) : 0;
     }
@@ -276,7 +298,7 @@ line_arms find_arms(const env_screen& screen, env_point at, const cell_pixels& c
   auto is = [&](int x, int y) {  // cell coordinates; outside the cell, the screen's pixels
     if (x >= 0 && x < w && y >= 0 && y < h) return c.known[y][x] && c.px[y][x] == colour;
     int sx = at.x + x, sy = at.y + y;
-    return screen.bounds().contains(sx, sy) && screen.pixel(sx, sy) == colour;
+    return c.band.contains(sx, sy) && screen.pixel(sx, sy) == colour;
   };
   line_arms out;
   int rows = 0, cols = 0;
@@ -361,7 +383,7 @@ bool object_edge(const env_screen& screen, env_point at, const cell_pixels& c, c
   auto same_beyond = [&](bool along_x, int fixed, int from, int to) {
     for (int i = from; i < to; i++) {
       int x = at.x + (along_x ? i : fixed), y = at.y + (along_x ? fixed : i);
-      if (!screen.bounds().contains(x, y) || screen.pixel(x, y) != colour) return false;
+      if (!c.band.contains(x, y) || screen.pixel(x, y) != colour) return false;
     }
     return true;
   };
@@ -387,11 +409,18 @@ tty_cell tty_grid::classify(const env_screen& screen, int col, int row) const {
     }
   }
   cell_pixels c;
+  c.band = env_intersect(band(row), screen.bounds());
   read_cell(screen, at, c);
   if (layer != nullptr && layer->paper) {
+    // Beside a menu or a dialog, and in the part of its cell that another row shows: paper.
     for (int y = 0; y < h; y++)
-      for (int x = 0; x < w; x++)
-        if (c.known[y][x] && !layer->area.contains(at.x + x, at.y + y)) c.px[y][x] = screen.white();
+      for (int x = 0; x < w; x++) {
+        const int sx = at.x + x, sy = at.y + y;
+        if (!screen.bounds().contains(sx, sy)) continue;
+        if (c.known[y][x] && layer->area.contains(sx, sy)) continue;
+        c.known[y][x] = true;
+        c.px[y][x] = screen.white();
+      }
   }
   for (int dr = -1; dr <= 1; dr++) {
     for (int dc = -1; dc <= 1; dc++) {
@@ -419,6 +448,7 @@ tty_cell tty_grid::classify(const env_screen& screen, int col, int row) const {
   int bg = 0;
   for (int i = 1; i < 256; i++)
     if (c.counts[i] > c.counts[bg]) bg = i;
+  const bool on_paper = layer != nullptr && layer->paper;
   int fg = bg == 0 ? 1 : 0;
   for (int i = 0; i < 256; i++)
     if (i != bg && c.counts[i] > c.counts[fg]) fg = i;
@@ -444,7 +474,7 @@ tty_cell tty_grid::classify(const env_screen& screen, int col, int row) const {
       return {static_cast<uint16_t>(tty_line | across), static_cast<uint8_t>(colour), b};
     }
     // On a menu's or a dialog's paper a frame is a frame (its buttons are white on white).
-    const bool paper = layer != nullptr && layer->paper;
+    const bool paper = on_paper;
     line_arms a = find_arms(screen, at, c, colour, paper ? max_thick_paper : max_thick);
     if (a.arms == 0) continue;
     int fill = 0;

@@ -121,6 +121,7 @@ class tty_grid {
   // The top left pixel of the cell's box on the grid of the layer it belongs to, and that
   // layer (null for the desktop's).
   env_point cell_box(int col, int row, const tty_layer** layer) const;
+  env_rect band(int row) const;
   tty_cell classify(const env_screen& screen, int col, int row) const;
   // The cells of a row as shown: beside text, what is drawn from the pixels gives way to it.
   void settle_row(int row);
@@ -128,6 +129,7 @@ class tty_grid {
     return shown_[static_cast<size_t>(row) * cols_ + col];
   }
 
+  int screen_w_, screen_h_;
   int cols_, rows_;
   std::vector<tty_layer> layers_;
   std::vector<tty_cell> cells_;

@@ -177,4 +177,39 @@ TEST_F(GridTest, APointOfACellIsTheMiddleOfWhatItShows) {
   EXPECT_EQ(grid.cell_centre(36, 7), (env_point{293, 126}));
 }
 
+// The desktop's pattern as the environment draws it, the menu bar over its top.
+class DeskGridTest : public GridTest {
+ protected:
+  DeskGridTest() {
+    screen.fill_pattern(all, 4, screen.colour(2), screen.white(), all);
+    screen.fill({0, 0, 640, 19}, screen.white(), all);
+    screen.fill({0, 19, 640, 1}, screen.black(), all);
+    screen.text(16, 2, "Desk", 4, screen.black(), screen.white(), all);
+  }
+};
+
+TEST_F(DeskGridTest, AMenuDroppedFromTheBarHasItsFrameOnRowsOfItsOwn) {
+  // Its frame's top line just below the bar's; its entries from the pixel below, 16 apart.
+  const env_rect drop{8, 20, 143, 51};
+  screen.fill({8, 20, 142, 50}, screen.white(), all);
+  screen.frame({8, 20, 142, 50}, 1, screen.black(), all);
+  screen.fill({150, 22, 1, 50}, screen.black(), all);
+  screen.fill({10, 70, 141, 1}, screen.black(), all);
+  const char* entries[] = {"  Calculator", "  Clock", "  Print Spooler"};
+  for (int e = 0; e < 3; e++) screen.text(16, 21 + 16 * e, entries[e], 40, screen.black(), -1, all);
+  grid.set_layers({{drop, {16, 21}, {-1, -1}, true}});
+  update();
+  EXPECT_EQ(row(0, 2, 6), "Desk") << "the menu bar, whole, on the top row";
+  EXPECT_EQ(row(1, 1, 19), "+----------------+");
+  EXPECT_EQ(grid.at(1, 1).code, tty_line | tty_arm_right | tty_arm_down);
+  EXPECT_EQ(grid.at(18, 1).code, tty_line | tty_arm_left | tty_arm_down);
+  EXPECT_EQ(row(2, 1, 19), "|  Calculator    |");
+  EXPECT_EQ(row(4, 1, 19), "|  Print Spooler |");
+  EXPECT_EQ(row(5, 1, 19), "+----------------+");
+  EXPECT_EQ(row(6, 1, 19), "::::::::::::::::::");
+  // A click on a row below the bar never reaches the bar.
+  EXPECT_GE(grid.cell_centre(5, 1).y, 20);
+  EXPECT_LT(grid.cell_centre(5, 0).y, 19);
+}
+
 }  // namespace

@@ -39,8 +39,8 @@ class TtyMenuOver : public TtyTmux, public ::testing::WithParamInterface<int> {
         patience_ms))
         << "Close Accessories by the keyboard";
   }
-  // Clicks a menu's title, waits until its entries show one a row below the bar, in one
-  // column, and clicks the entry with this text.
+  // Clicks a menu's title, waits until its entries show one a row below the menu's frame,
+  // which has the row below the bar, in one column, and clicks the entry with this text.
   void choose(const char* menu, const std::string& entry) {
     const bool desk = std::string(menu) == "Desk";
     const std::vector<std::string> entries =
@@ -54,7 +54,7 @@ class TtyMenuOver : public TtyTmux, public ::testing::WithParamInterface<int> {
       int col = find(entries[0]).col;
       for (size_t e = 0; e < entries.size(); e++) {
         cell_at c = find(entries[e]);
-        if (c.row != static_cast<int>(e) + 1 || c.col != col) return false;
+        if (c.row != static_cast<int>(e) + 2 || c.col != col) return false;
         if (entries[e] == entry) at = c;
       }
       return true;
