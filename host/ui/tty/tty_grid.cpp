@@ -448,7 +448,10 @@ tty_cell tty_grid::classify(const env_screen& screen, int col, int row) const {
   int bg = 0;
   for (int i = 1; i < 256; i++)
     if (c.counts[i] > c.counts[bg]) bg = i;
+  // A menu's or a dialog's paper is its background, however much of the cell its frame and
+  // shadow fill: the frame is the line on it.
   const bool on_paper = layer != nullptr && layer->paper;
+  if (on_paper && c.counts[screen.white()] > 0) bg = screen.white();
   int fg = bg == 0 ? 1 : 0;
   for (int i = 0; i < 256; i++)
     if (i != bg && c.counts[i] > c.counts[fg]) fg = i;

@@ -212,4 +212,21 @@ TEST_F(DeskGridTest, AMenuDroppedFromTheBarHasItsFrameOnRowsOfItsOwn) {
   EXPECT_LT(grid.cell_centre(5, 0).y, 19);
 }
 
+TEST_F(DeskGridTest, ADialogsFrameAndShadowEndInItsCorners) {
+  // Its frame two pixels wide around the root, the shadow twice as wide below and right.
+  const env_rect root{128, 125, 384, 150};
+  screen.fill(root, screen.white(), all);
+  screen.frame({126, 123, 388, 154}, 2, screen.black(), all);
+  screen.fill({514, 127, 4, 152}, screen.black(), all);
+  screen.fill({130, 277, 388, 4}, screen.black(), all);
+  grid.set_layers({{{126, 123, 392, 158}, {root.x, root.y}, {-1, -1}, true}});
+  update();
+  EXPECT_EQ(grid.at(15, 7).code, tty_line | tty_arm_right | tty_arm_down);
+  EXPECT_EQ(grid.at(64, 7).code, tty_line | tty_arm_left | tty_arm_down);
+  EXPECT_EQ(grid.at(64, 12).code, tty_line | tty_arm_up | tty_arm_down);
+  EXPECT_EQ(grid.at(15, 17).code, tty_line | tty_arm_right | tty_arm_up);
+  EXPECT_EQ(grid.at(64, 17).code, tty_line | tty_arm_left | tty_arm_up) << grid.row_text(17);
+  EXPECT_EQ(grid.at(65, 17).code, tty_shade | 2) << "the desktop beside the shadow";
+}
+
 }  // namespace
