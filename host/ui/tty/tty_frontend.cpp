@@ -349,18 +349,24 @@ void tty_frontend::key(env_core& core, bool is_code, uint32_t value) {
   if (k.word != 0) core.input_key(k.word, k.shift);
 }
 
+// curses hands out the reports it has read newest first: when several came together (a click
+// read with the press after it, from a terminal quicker than desktrio), they are taken all
+// and fed to the environment in the order they happened. A release taken before its press
+// would close a menu as it opened.
 void tty_frontend::mouse(env_core& core) {
+  std::vector<MEVENT> reports;
   MEVENT ev;
-  while (getmouse(&ev) == OK) {
+  while (getmouse(&ev) == OK) reports.push_back(ev);
+  for (auto it = reports.rbegin(); it != reports.rend(); ++it) {
     if (!fits()) continue;
-    int col = std::clamp(ev.x - origin_col_, 0, grid_.cols() - 1);
-    int row = std::clamp(ev.y - origin_row_, 0, grid_.rows() - 1);
+    int col = std::clamp(it->x - origin_col_, 0, grid_.cols() - 1);
+    int row = std::clamp(it->y - origin_row_, 0, grid_.rows() - 1);
     env_point p = grid_.cell_centre(col, row);
-    uint16_t shift = shift_of(ev.bstate);
+    uint16_t shift = shift_of(it->bstate);
     core.input_move(p.x, p.y);
-    if (ev.bstate & BUTTON1_PRESSED) {
+    if (it->bstate & BUTTON1_PRESSED) {
       core.input_button(true, p.x, p.y, shift);
-    } else if (ev.bstate & BUTTON1_RELEASED) {
+    } else if (it->bstate & BUTTON1_RELEASED) {
       core.input_button(false, p.x, p.y, shift);
     }
   }

@@ -103,16 +103,25 @@ class TtyTmux : public ::testing::Test {
   }
   // The left button's reports as the terminal sends them: 0 pressed, 3 released, 32 moved
   // while held.
+  static std::string report(int button, cell_at at) {
+    std::string r = "\033[M";
+    r += static_cast<char>(32 + button);
+    r += static_cast<char>(33 + at.col);
+    r += static_cast<char>(33 + at.row);
+    return r;
+  }
   void mouse(int button, cell_at at) {
-    std::string report = "\033[M";
-    report += static_cast<char>(32 + button);
-    report += static_cast<char>(33 + at.col);
-    report += static_cast<char>(33 + at.row);
-    tmux({"send-keys", "-t", target_, "-l", report});
+    tmux({"send-keys", "-t", target_, "-l", report(button, at)});
   }
   void click(cell_at at) {
     mouse(0, at);
     mouse(3, at);
+  }
+  // Clicks that reach the terminal in one write, as from a quick hand on a slow machine.
+  void clicks_at_once(const std::vector<cell_at>& at) {
+    std::string all;
+    for (const cell_at& c : at) all += report(0, c) + report(3, c);
+    tmux({"send-keys", "-t", target_, "-l", all});
   }
   void keys(const std::vector<std::string>& names) {
     for (const std::string& k : names) tmux({"send-keys", "-t", target_, k});

@@ -59,14 +59,8 @@ class TtyMenuOver : public TtyTmux, public ::testing::WithParamInterface<int> {
       }
       return true;
     };
-    // Under the sanitizers the first press has been seen to leave the menu closed; the
-    // title is clicked again until the menu shows (a wrong entry still shows as such).
-    bool shown = false;
-    for (int attempt = 0; attempt < 3 && !shown; attempt++) {
-      click({title.col + 1, 0});
-      shown = ui_poll(menu_shows, patience_ms / 3);
-    }
-    ASSERT_TRUE(shown) << "the " << menu << " menu opened";
+    click({title.col + 1, 0});
+    ASSERT_TRUE(ui_poll(menu_shows, patience_ms)) << "the " << menu << " menu opened";
     click({at.col + 1, at.row});
   }
   // The marks of the open tools, in the order of tools[].
@@ -122,6 +116,21 @@ TEST_P(TtyMenuOver, EveryEntryClickedOverTheWindowChoosesThatEntry) {
   ASSERT_NO_FATAL_FAILURE(open_under());
   ASSERT_NO_FATAL_FAILURE(choose("File", "Quit"));
   EXPECT_TRUE(showing("desktrio-ended=0")) << "File > Quit over " << under().entry;
+}
+
+TEST_F(TtyTmux, ClicksThatArriveTogetherAreTakenInTheirOrder) {
+  start(80, 25);
+  cell_at desk = find("Desk");
+  click({desk.col + 1, 0});
+  ASSERT_TRUE(showing("Print Spooler")) << "the Desk menu opened";
+  // The Calculator chosen, then the Desk menu opened again: the release of the first click
+  // must not come after the second press (it would choose in the menu just opened, and close
+  // it).
+  cell_at calculator = find("Calculator");
+  clicks_at_once({{calculator.col + 1, calculator.row}, {desk.col + 1, 0}});
+  EXPECT_TRUE(showing("MC")) << "the Calculator opened";
+  EXPECT_TRUE(ui_poll([&] { return find("Print Spooler").row == 4; }, patience_ms))
+      << "the Desk menu is open again";
 }
 
 INSTANTIATE_TEST_SUITE_P(
