@@ -35,6 +35,7 @@
 #include "host/clock/clock.h"
 #include "host/dos/dos_host.h"
 #include "host/ipc/ipc_service.h"
+#include "host/log/log.h"
 #include "host/printer/printer_devices.h"
 #include "host/printer/printer_port.h"
 #include "host/ui/headless/headless.h"
@@ -47,7 +48,7 @@
 namespace {
 
 [[noreturn]] void fail(const std::string& message, int code = 1) {
-  std::fprintf(stderr, "desktrio: %s\n", message.c_str());
+  log_say(message);
   std::exit(code);
 }
 
@@ -109,11 +110,10 @@ int main(int argc, char** argv) {
   // Printer 0: --printer, else the one last chosen, else CUPS's default, else the file.
   const std::string settings_path = app_config_path();
   app_config settings;
-  if (!app_config_read(settings_path, settings, &error))
-    std::fprintf(stderr, "desktrio: %s\n", error.c_str());
+  if (!app_config_read(settings_path, settings, &error)) log_say(error);
   std::string notes;
   app_printer_choice printer = app_choose_printer(opt, settings_path, settings, &error, &notes);
-  std::fputs(notes.c_str(), stderr);
+  log_say_lines(notes);
   if (!printer.device) fail(error);
   std::unique_ptr<printer_device> device = std::move(printer.device);
   // A script may set the printer busy, off line or timing out; what it takes goes on to the
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
   static printer_port port(clock, std::move(scripted_owner));
   printer_install(&port);
   printer_flush_on_exit(&port);
-  std::fprintf(stderr, "desktrio: %s\n", port.describe().c_str());
+  log_say(port.describe());
 
   env_config config;
   config.spin.hooks_each_pass = false;  // printer 0's turn comes when it is due (printer_hooks)
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
     // File > Quit is a quit the user chose: what is left in the queue is not offered again.
     if (core.quit_chosen()) app_journal_forget();
     std::cout.flush();
-    std::fputs(app_unprinted_report().c_str(), stderr);
+    log_say_lines(app_unprinted_report());
     std::exit(0);
   });
   // A quit signal ends the program on the main thread between two events: in the terminal as
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
       // hang-up or termination quits without asking.
       if (signal_quits) return sig == SIGINT ? c.input_quit_asking() : c.input_quit();
       std::cout.flush();
-      std::fputs(app_unprinted_report().c_str(), stderr);
+      log_say_lines(app_unprinted_report());
       printer_exit_by_signal(sig);
     });
   });
@@ -216,8 +216,7 @@ int main(int argc, char** argv) {
   // does already) runs on without it.
   static ipc_service print_socket(core, dos, print_outcome_queued);
   if (!print_socket.start(&error))
-    std::fprintf(stderr, "desktrio: other programs cannot print through this desktrio: %s\n",
-                 error.c_str());
+    log_say("other programs cannot print through this desktrio: " + error);
 
   dos_install(&dos);
   core.install();

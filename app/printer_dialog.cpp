@@ -1,9 +1,9 @@
 #include "app/printer_dialog.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "app/options.h"
+#include "host/log/log.h"
 #include "spooler/spooler.h"
 
 namespace {
@@ -53,8 +53,8 @@ void switch_now(env_core& core, app_printer_setup& s, pending_printer& p) {
   s.config.printer = app_config_printer_spec(p.spec);
   std::string why;
   if (!s.config_path.empty() && !app_config_write(s.config_path, s.config, &why))
-    std::fprintf(stderr, "desktrio: cannot remember the printer: %s\n", why.c_str());
-  std::fprintf(stderr, "desktrio: %s\n", s.port->describe().c_str());
+    log_say("cannot remember the printer: " + why);
+  log_say(s.port->describe());
   core.set_hooks_each_pass(false);
   core.refresh_status();
 }

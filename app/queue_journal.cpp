@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/log/log.h"
+
 namespace {
 
 constexpr const char* header = "desktrio queue 1";
@@ -275,7 +277,7 @@ void journal_writer::run() {
     lock.unlock();
     std::string error;
     const bool ok = write_(entries, &error);
-    if (!ok && !told_failure) std::fprintf(stderr, "desktrio: %s\n", error.c_str());
+    if (!ok && !told_failure) log_say(error);
     told_failure = !ok;
     lock.lock();
     if (!ok && !waiting_ && !last_try) failed = std::move(entries);

@@ -1,11 +1,11 @@
 #include "app/queue_watch.h"
 
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "host/log/log.h"
 #include "platform/xol.h"
 #include "spooler/spooler.h"
 
@@ -53,7 +53,7 @@ void app_queue_watch::start() {
   std::vector<journal_entry> left;
   std::string error;
   if (!journal_.read(&left, &error)) {
-    std::fprintf(stderr, "desktrio: %s; it is not offered\n", error.c_str());
+    log_say(error + "; it is not offered");
     left.clear();
   }
   if (!left.empty()) ask_about(std::move(left));
@@ -209,16 +209,16 @@ void app_journal_start(env_core& core, printer_port& port, bool headless) {
   std::string dir = app_journal_dir(headless);
   if (dir.empty()) {
     if (!headless) {
-      std::fprintf(stderr,
-                   "desktrio: no state directory (neither XDG_STATE_HOME nor HOME): the queue "
-                   "is kept in memory only\n");
+      log_say(
+          "no state directory (neither XDG_STATE_HOME nor HOME): the queue is kept in memory "
+          "only");
     }
     return;
   }
   auto journal = std::make_unique<queue_journal>();
   std::string error;
   if (!journal->open(dir, &error)) {
-    std::fprintf(stderr, "desktrio: %s: the queue is kept in memory only\n", error.c_str());
+    log_say(error + ": the queue is kept in memory only");
     return;
   }
   program_journal = std::move(journal);

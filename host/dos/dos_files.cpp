@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
 
 #include "host/dos/dos_host.h"
+#include "host/log/log.h"
 #include "platform/abi/far.h"
 
 namespace {
@@ -273,10 +273,8 @@ uint64_t dos_host::first_held_mark() const {
 
 void dos_host::keep_held_deletions() {
   for (const held_deletion& h : held_deletions_) {
-    std::fprintf(stderr,
-                 "desktrio: %s is kept, not deleted: printer 0 had not delivered all of it when "
-                 "desktrio ended\n",
-                 h.dos_name.c_str());
+    log_say(h.dos_name +
+            " is kept, not deleted: printer 0 had not delivered all of it when desktrio ended");
   }
   held_deletions_.clear();
 }

@@ -30,12 +30,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/clock/clock.h"
+#include "host/log/log.h"
 #include "host/printer/printer_cups_job.h"
 #include "host/printer/printer_cups_kept.h"
 #include "host/printer/printer_cups_queue.h"
@@ -277,9 +277,7 @@ void cups_session::publish() {
   s_->line.store(static_cast<int>(line), std::memory_order_release);
 }
 
-void cups_session::report(const std::string& line) {
-  std::fprintf(stderr, "desktrio: printer 0: %s\n", line.c_str());
-}
+void cups_session::report(const std::string& line) { log_say("printer 0: " + line); }
 
 void cups_session::wait(int ms) {
   pollfd p{s_->wake_fd, POLLIN, 0};

@@ -12,11 +12,11 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/clock/clock.h"
+#include "host/log/log.h"
 
 namespace {
 
@@ -276,9 +276,8 @@ printer_write_result printer_char_device::write(const uint8_t* data, size_t size
 // Opening from a spec.
 
 void printer_report_loss(uint64_t lost, const std::string& to, const std::string& why) {
-  std::fprintf(stderr, "desktrio: printer 0: %llu bytes could not be delivered to %s%s%s\n",
-               static_cast<unsigned long long>(lost), to.c_str(), why.empty() ? "" : ": ",
-               why.c_str());
+  log_say("printer 0: " + std::to_string(lost) + " bytes could not be delivered to " + to +
+          (why.empty() ? "" : ": " + why));
 }
 
 std::unique_ptr<printer_device> printer_open(const std::string& spec, std::string* error,
