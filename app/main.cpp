@@ -21,6 +21,7 @@
 #include "app/alarm_watch.h"
 #include "app/clipboard.h"
 #include "app/config.h"
+#include "app/desk_messages.h"
 #include "app/files.h"
 #include "app/options.h"
 #include "app/print_outcome.h"
@@ -157,6 +158,16 @@ int main(int argc, char** argv) {
     person_frontend = app_open_frontend(opt.ui, opt.scale, core, error);
     if (!person_frontend) fail(error, 2);
     core.set_frontend(person_frontend.get());
+    // A person sees what desktrio says at the menu bar's right end as it is said, the lines
+    // of start-up first: in the terminal, where standard error waits until the terminal is
+    // given back, and in the window too, which a desktop may have started with standard
+    // error nobody reads. A script's run shows none of them: its screen is what the script
+    // checks, and what desktrio said is on standard error for whoever runs it.
+    static app_desk_messages messages;
+    app_show_messages(core, messages, [] { return port.shown(); });
+    // Lines said at exit go to standard error only: the core goes before the exit's last
+    // words (printer 0's report, the files kept).
+    std::atexit([] { log_set_listener(nullptr); });
   } else {
     script_frontend = std::make_unique<headless_frontend>(
         headless_hosts{core, script_clock, dos, port, scripted, tools}, *script, script_name,

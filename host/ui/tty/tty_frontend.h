@@ -13,7 +13,8 @@
 // copied, Ctrl-Q quits; a bracketed paste types its text as Ctrl-V does. A hang-up or
 // termination signal quits as "Quit" does: the program's handling of the quit signals hands
 // it to the core (see main). What the program says on standard error
-// meanwhile is held back and shown when the terminal is given back.
+// meanwhile is held back and written out, once, when the terminal is given back; the
+// program's own lines show on the desktop as they are said (at the menu bar's right end).
 #pragma once
 
 #include <cstdint>

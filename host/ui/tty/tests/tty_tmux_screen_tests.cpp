@@ -17,7 +17,9 @@
 
 namespace {
 
-constexpr int settle_ms = 5000;
+// The lines desktrio says at start-up show at the menu bar's right end for a few seconds
+// before printer 0's state does.
+constexpr int settle_ms = 10000;
 
 std::string masked(const std::string& screen) {
   static const std::regex time("[ 1][0-9]: [0-5][0-9]  [ap]m");

@@ -4,6 +4,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "tty_tmux_fixture.h"
 
@@ -75,16 +76,41 @@ TEST_F(TtyTmux, ATerminalTooSmallSaysSoAndGrowingRedraws) {
   EXPECT_TRUE(ui_poll([&] { return find("needs a terminal").col == -1; }, patience_ms));
 }
 
-TEST_F(TtyTmux, WhatIsSaidOnStandardErrorWaitsUntilTheTerminalIsGivenBack) {
+// What desktrio says while it has the terminal shows at the menu bar's right end, never
+// written over the desktop; standard error has it once the terminal is given back, once,
+// after what was said before the desktop showed.
+TEST_F(TtyTmux, WhatIsSaidShowsInTheMenuBarAndOnStandardErrorWhenTheTerminalIsGivenBack) {
   start(80, 25);
   // A second desktrio for the same user finds the print socket taken, and says so.
   target_ = "second";
   start(80, 25, "", true, "second", "");
-  EXPECT_EQ(words().find("other programs cannot print"), std::string::npos)
-      << "nothing written over the desktop";
+  auto top_row = [&] {
+    std::vector<std::u32string> ls = lines();
+    return ls.empty() ? std::u32string() : ls[0];
+  };
+  EXPECT_TRUE(ui_poll(
+      [&] { return top_row().find(U"  other programs cannot print") != std::u32string::npos; },
+      patience_ms))
+      << "the menu bar tells of it";
+  EXPECT_EQ(top_row().substr(0, 12), U"  Desk  File");
+  EXPECT_EQ(words().find("desktrio: other programs"), std::string::npos)
+      << "standard error is not written over the desktop";
+  EXPECT_TRUE(ui_poll([&] { return top_row().find(U"Printer: file") != std::u32string::npos; },
+                      patience_ms))
+      << "printer 0's state again";
   keys({"F10", "Right", "Up", "Enter"});
   ASSERT_TRUE(showing("desktrio-ended=0"));
-  EXPECT_TRUE(saying("other programs cannot print through this desktrio"));
+  // Lines as standard error wrote them, however wide the pane.
+  const std::string said = tmux({"capture-pane", "-p", "-J", "-t", target_}).out;
+  const std::string startup = "desktrio: printer 0 prints to the file ",
+                    socket = "desktrio: other programs cannot print through this desktrio";
+  const size_t at_startup = said.find(startup), at_socket = said.find(socket);
+  ASSERT_NE(at_startup, std::string::npos) << said;
+  ASSERT_NE(at_socket, std::string::npos) << said;
+  EXPECT_LT(at_startup, at_socket) << said;
+  EXPECT_LT(at_socket, said.find("desktrio-ended=0")) << said;
+  EXPECT_EQ(said.find(startup, at_startup + 1), std::string::npos) << "once: " << said;
+  EXPECT_EQ(said.find(socket, at_socket + 1), std::string::npos) << "once: " << said;
 }
 
 TEST_F(TtyTmux, WithoutColoursDarkAreasShowInReverseVideo) {
