@@ -1,4 +1,5 @@
 // Division.
+#include "decimal/binary.h"
 #include "decimal/work.h"
 
 namespace {
@@ -24,13 +25,20 @@ inline uint64_t divide_wide(uint64_t hi, uint64_t lo, uint64_t d, uint64_t& rema
 // quotient, the first not 0, rounded half up on place 19, which is 5 or more exactly when the
 // remainder is at least half the divisor. a / b lies between 0.1 and 10: when a >= b the
 // first quotient digit is a whole one and e stays, otherwise it is the first after the
-// point and the normalised quotient is one exponent lower.
-inline void divide(bcd_num& result, uint8_t sign, uint64_t a, uint64_t b, int e) {
+// point and the normalised quotient is one exponent lower. quotient + round_up is the
+// result; 10^18 means the rounding carried out of the top.
+struct rounded_quotient {
+  uint64_t quotient;
+  unsigned round_up;
+  int e;
+};
+
+inline rounded_quotient divide(uint64_t a, uint64_t b, int e) {
   uint64_t whole = a >= b;
   dec_u128 scaled = (dec_u128)a * (whole ? ten17 : ten18);
   uint64_t remainder;
   uint64_t q = divide_wide((uint64_t)(scaled >> 64), (uint64_t)scaled, b, remainder);
-  dec_finish(result, sign, q, 2 * remainder >= b, e - 1 + (int)whole);
+  return {q, (unsigned)(2 * remainder >= b), e - 1 + (int)whole};
 }
 
 // Operands of every other kind, one step at a time: exponent bits 0, digits all 0 or not
@@ -46,26 +54,40 @@ inline void divide(bcd_num& result, uint8_t sign, uint64_t a, uint64_t b, int e)
     dec_store(result);
     return;
   }
-  divide(result, l.sign ^ r.sign, dec_binary_of(l.mantissa), dec_binary_of(r.mantissa), e);
+  rounded_quotient q = divide(dec_binary_of(l.mantissa), dec_binary_of(r.mantissa), e);
+  dec_finish(result, l.sign ^ r.sign, q.quotient + q.round_up, false, q.e);
 }
 
-// Operands of more than 8 significant digits, or not normalised.
+// Operands of more than 8 significant digits, or not normalised: both are normalised in
+// binary. The quotient's digits are found while its rounding is, the last pair taking it;
+// when that pair carries (rarely), or the exponent leaves the range, dec_finish takes the
+// whole result instead.
 [[gnu::noinline]] void div_long(bcd_num& result, const bcd_num& right, const bcd_num& left) {
-  int el = left.b[0] & 0x7F, er = right.b[0] & 0x7F;
-  dec_u128 lm = dec_mantissa_of(left), rm = dec_mantissa_of(right);
-  uint64_t l3 = (uint64_t)(lm >> 8), r3 = (uint64_t)(rm >> 8);    // places 3 to 18
-  unsigned l1 = (unsigned)(lm >> 72), r1 = (unsigned)(rm >> 72);  // places 1 and 2
-  if (el == 0 || er == 0) return div_general(result, right, left);
-  if ((l1 >> 4) == 0 && !dec_normalise_operand(l3, l1, el)) {
+  dec_stored ls = dec_stored_of(left), rs = dec_stored_of(right);
+  uint64_t a, b;
+  int el, er;
+  if (!dec_normalised_binary(ls, a, el) || !dec_normalised_binary(rs, b, er)) {
     return div_general(result, right, left);
   }
-  if ((r1 >> 4) == 0 && !dec_normalise_operand(r3, r1, er)) {
-    return div_general(result, right, left);
-  }
+  // A normalised operand below exponent 1 acts as zero, or (on the right, exponent bits 0
+  // and sign 1) as a number of exponent 0: both the general way's.
   int e = el - er + 65;
-  uint64_t a = dec_binary_of(l3, l1), b = dec_binary_of(r3, r1);
-  if (e < 0 || e > 127 || a >= ten18 || b >= ten18) return div_general(result, right, left);
-  divide(result, (left.b[0] ^ right.b[0]) & 0x80, a, b, e);
+  if (el < 1 || er < 1 || e < 0 || e > 127 || a >= ten18 || b >= ten18) {
+    return div_general(result, right, left);
+  }
+  rounded_quotient q = divide(a, b, e);
+  uint8_t sign = (uint8_t)((ls.byte0and1 ^ rs.byte0and1) & 0x80);
+  uint64_t q2 = q.quotient / 100, q6 = q.quotient / 1000000, q10 = q.quotient / 10000000000,
+           q14 = q.quotient / 100000000000000;
+  uint64_t last = q.quotient - q2 * 100 + q.round_up;
+  if (last >= 100 || q.e <= 0 || q.e > 127) [[unlikely]] {
+    return dec_finish(result, sign, q.quotient + q.round_up, false, q.e);
+  }
+  const uint16_t* packed = dec_packed4.v;
+  uint64_t lo = (uint64_t)packed[q10 - q14 * 10000] << 48 |
+                (uint64_t)packed[q6 - q10 * 10000] << 32 | (uint64_t)packed[q2 - q6 * 10000] << 16 |
+                (uint64_t)packed[last] << 8;
+  dec_put_mantissa(result, (uint8_t)(sign | q.e), dec_nibbles(packed[q14], lo));
 }
 
 }  // namespace
@@ -96,5 +118,6 @@ void dec_div(bcd_num& result, const bcd_num& right, const bcd_num& left) {
   uint64_t a = both >> 32, b = (uint32_t)both;
   // 10^7 to 10^8 - 1: the first digit not 0, and no nibble above 9 carrying past place 1.
   if (a - ten7 >= ten8 - ten7 || b - ten7 >= ten8 - ten7) return div_long(result, right, left);
-  divide(result, (lb ^ rb) & 0x80, a, b, e);
+  rounded_quotient q = divide(a, b, e);
+  dec_finish(result, (lb ^ rb) & 0x80, q.quotient + q.round_up, false, q.e);
 }
