@@ -26,9 +26,27 @@ inline rounded_product multiply(uint64_t a, uint64_t b) {
   dec_u128 product = (dec_u128)a * b;
   dec_u128 y = product + half, x = (dec_u128)a * (10 * b) + half;
   uint64_t lower = product < ten35;
+  uint64_t zlo = (uint64_t)y, zhi = (uint64_t)(y >> 64);
+#if defined(__x86_64__)
+  // The choice straight from the comparison's borrow: a step or four fewer before the
+  // estimate than building a mask from it.
+  uint64_t scratch;
+  __asm__(
+      "cmp %[ten35_lo], %[product_lo]\n\t"
+      "mov %[product_hi], %[scratch]\n\t"
+      "sbb %[ten35_hi], %[scratch]\n\t"
+      "cmovb %[x_lo], %[zlo]\n\t"
+      "cmovb %[x_hi], %[zhi]"
+      : [zlo] "+r"(zlo), [zhi] "+r"(zhi), [scratch] "=&r"(scratch)
+      : [product_lo] "r"((uint64_t)product), [product_hi] "r"((uint64_t)(product >> 64)),
+        [ten35_lo] "r"((uint64_t)ten35), [ten35_hi] "r"((uint64_t)(ten35 >> 64)),
+        [x_lo] "r"((uint64_t)x), [x_hi] "r"((uint64_t)(x >> 64))
+      : "cc");
+#else
   uint64_t mask = dec_unpredictable(0 - lower);
-  uint64_t zlo = (uint64_t)y ^ (((uint64_t)y ^ (uint64_t)x) & mask);
-  uint64_t zhi = (uint64_t)(y >> 64) ^ (((uint64_t)(y >> 64) ^ (uint64_t)(x >> 64)) & mask);
+  zlo ^= (zlo ^ (uint64_t)x) & mask;
+  zhi ^= (zhi ^ (uint64_t)(x >> 64)) & mask;
+#endif
   // z below 10^36 + 10^18: its top 64 bits times 2^120 / 10^18 fall at most 2 short.
   constexpr uint64_t inverse = 1329227995784915872;  // 2^120 / 10^18, rounded down
   uint64_t estimate = (uint64_t)(((dec_u128)(zhi << 8 | zlo >> 56) * inverse) >> 64);
