@@ -89,14 +89,98 @@ inline bool digits_valid(dec_u128 a, dec_u128 b) {
   return ((bad | (top & (top << 1 | top << 2))) & 0x8888888888888888) == 0;
 }
 
-// The common case first: two operands of valid digits, normalised here when their first
-// digit is 0, whose sum or difference keeps the scale of x, neither carrying out of place 1
-// nor cancelling place 1. Then nothing moves after the
-// addition, and the rounding can ride in it: the guard digits of x are 0, so the 5 added to
-// place 19 of y (or of its complement) cannot carry twice. An exact half that is rounded down
-// shows before the addition: the difference's guard digits read 5 and 0 exactly when y's do.
-// Everything else, and a rounding that carries out of the top, takes add_general.
-void add_signed(bcd_num& result, const bcd_num& right, const bcd_num& left, uint8_t negate_right) {
+// Places 1 to 16 of a number, place 1 in the top nibble: its bytes 2 to 9.
+inline uint64_t places1to16_of(const bcd_num& n) {
+  uint64_t w = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&w, n.b + 2, 8);
+  } else {
+    for (int j = 9; j >= 2; --j) w = w << 8 | n.b[j];
+  }
+  return w;
+}
+
+// Writes a non-zero result whose places 17 and 18 are 0: byte 0, byte 1 (0) and places 1 to
+// 16.
+inline void put_short(bcd_num& n, unsigned byte0, uint64_t places1to16) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint16_t bytes01 = (uint16_t)byte0;
+    std::memcpy(n.b, &bytes01, 2);
+    std::memcpy(n.b + 2, &places1to16, 8);
+  } else {
+    n.b[0] = (uint8_t)byte0;
+    n.b[1] = 0;
+    for (int j = 2; j <= 9; ++j) n.b[j] = (uint8_t)(places1to16 >> (8 * (j - 2)));
+  }
+}
+
+// Numbers as typed: two operands whose digits lie in places 1 to 15 once normalised, where y
+// aligned on x keeps all its digits there too. Then the sum or difference is exact in one
+// 64-bit word, places 1 to 15 in its low 60 bits and a carry out of place 1 in its top
+// nibble, and nothing is rounded. False, with nothing written, for anything else.
+[[gnu::always_inline]] inline bool add_short(bcd_num& result, const bcd_num& right,
+                                             const bcd_num& left, unsigned negate_right) {
+  if ((left.b[1] | right.b[1]) != 0) return false;  // places 17 and 18
+  uint64_t lw = places1to16_of(left), rw = places1to16_of(right);
+  uint64_t bad = (lw & (lw << 1 | lw << 2)) | (rw & (rw << 1 | rw << 2));
+  if (((bad & 0x8888888888888888) | ((lw | rw) & 0xF)) != 0) return false;  // and place 16
+  unsigned lb = left.b[0], rb = right.b[0] ^ negate_right;
+  int le = (int)(lb & 0x7F), re = (int)(rb & 0x7F);
+  if (le == 0 || re == 0) return false;
+  // A first digit 0 (0.05 is typed as the digits 0 5): digits all 0 act as zero, and a number
+  // too small to hold once normalised too, which the general way handles.
+  if ((lw >> 60) == 0) {
+    if (lw == 0) return false;
+    int k = __builtin_clzll(lw) / 4;
+    lw <<= 4 * k;
+    le -= k;
+    if (le < 1) return false;
+  }
+  if ((rw >> 60) == 0) {
+    if (rw == 0) return false;
+    int k = __builtin_clzll(rw) / 4;
+    rw <<= 4 * k;
+    re -= k;
+    if (re < 1) return false;
+  }
+  // x is the operand of larger magnitude, which on equal exponents gives the same result as
+  // the general way: the sum is the same, and a difference takes the sign of the larger.
+  bool right_is_x = ((dec_u128)(unsigned)re << 64 | rw) > ((dec_u128)(unsigned)le << 64 | lw);
+  uint64_t xw = right_is_x ? rw : lw, yw = right_is_x ? lw : rw;
+  int xe = right_is_x ? re : le;
+  unsigned shift_bits = 4 * (unsigned)(right_is_x ? re - le : le - re) + 4;
+  if (shift_bits > (unsigned)__builtin_ctzll(yw)) return false;  // y's digits would leave
+  uint64_t yv = yw >> shift_bits;
+  uint64_t unlike = ((lb ^ rb) >> 7) & 1;
+  uint64_t addend = (unlike ? 0x0999999999999999 - yv : yv) + unlike;  // ten's complement
+  uint64_t t1 = (xw >> 4) + 0x0666666666666666, sum = t1 + addend;
+  uint64_t no_carry = ~(sum ^ t1 ^ addend) & 0x1111111111111110;
+  // The top nibble holds the carry out of place 1; a difference (x being the larger) always
+  // carries out, and that carry goes.
+  uint64_t digits = (sum - ((no_carry >> 2) | (no_carry >> 3))) ^ unlike << 60;
+  if (digits == 0) {
+    result.b[0] = 0x00;
+    return true;
+  }
+  int k = __builtin_clzll(digits) / 4;
+  int exponent = xe + 1 - k;
+  if (exponent < 1 || exponent > 127) {
+    result.b[0] = 0x00;
+    return true;
+  }
+  put_short(result, ((right_is_x ? rb : lb) & 0x80) | (unsigned)exponent, digits << (4 * k));
+  return true;
+}
+
+// Longer numbers: two operands of valid digits, normalised here when their first digit is 0,
+// whose sum or difference keeps the scale of x, neither carrying out of place 1 nor
+// cancelling place 1. Then nothing moves after the addition, and the rounding can ride in it: the
+// guard digits of x are 0, so the 5 added to place 19 of y (or of its complement) cannot carry
+// twice. An exact half that is rounded down shows before the addition: the difference's guard
+// digits read 5 and 0 exactly when y's do. Everything else, and a rounding that carries out of the
+// top, takes add_general.
+[[gnu::noinline]] void add_signed(bcd_num& result, const bcd_num& right, const bcd_num& left,
+                                  uint8_t negate_right) {
   uint8_t lb = left.b[0], rb = right.b[0] ^ negate_right;
   dec_u128 lm = dec_mantissa_of(left), rm = dec_mantissa_of(right);
   int le = lb & 0x7F, re = rb & 0x7F;
@@ -129,9 +213,9 @@ void add_signed(bcd_num& result, const bcd_num& right, const bcd_num& left, uint
 }  // namespace
 
 void dec_add(bcd_num& result, const bcd_num& right, const bcd_num& left) {
-  add_signed(result, right, left, 0x00);
+  if (!add_short(result, right, left, 0x00)) add_signed(result, right, left, 0x00);
 }
 
 void dec_sub(bcd_num& result, const bcd_num& right, const bcd_num& left) {
-  add_signed(result, right, left, 0x80);
+  if (!add_short(result, right, left, 0x80)) add_signed(result, right, left, 0x80);
 }

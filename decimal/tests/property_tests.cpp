@@ -75,6 +75,18 @@ class operand_source {
     return n;
   }
 
+  // A number as typed that nearly fills places 1 to 16: 12 to 16 places, the last of them
+  // not 0, and now and then 1 to 3 zeros ahead of the digits (0.05 is typed as 0 5).
+  bcd_num typed_long(int exponent) {
+    bcd_num n{};
+    int zeros = below(3) == 0 ? 1 + below(3) : 0, last = 12 + below(5);
+    for (int i = zeros + 1; i <= last; ++i) {
+      put_digit(n, i, i == zeros + 1 || i == last ? 1 + below(9) : below(10));
+    }
+    n.b[0] = (uint8_t)((below(2) ? 0x80 : 0) | exponent);
+    return n;
+  }
+
   // x with 1 to 17 zeros shifted in ahead of its digits, the last ones lost.
   bcd_num unnormalised(const bcd_num& x) {
     bcd_num n = x;
@@ -230,6 +242,25 @@ TEST(DecProperty, ShortAndUnnormalisedOperandsAgreeWithTheDigitByDigitMethod) {
         if (value.b[0] == 0) value = bcd("00 A5 A5 A5 A5 A5 A5 A5 A5 A5");
         ASSERT_EQ(hex(got), hex(value)) << op.name << " " << hex(left) << ", " << hex(right);
       }
+    }
+  }
+}
+
+// Sums and differences of numbers as typed that nearly fill 16 places, beside short ones:
+// where the result is exact in 16 places and where it just is not.
+TEST(DecProperty, LongTypedOperandsAgreeWithTheDigitByDigitMethod) {
+  for (dec_op fast : {dec_add, dec_sub}) {
+    operand_source src(0x5eed0005);
+    for (int i = 0; i < 100000; ++i) {
+      int el = src.exponent(), er = src.near(el);
+      bcd_num left = src.typed_long(el), right = i % 2 ? src.typed(er) : src.typed_long(er);
+      if (src.below(2) == 0) std::swap(left, right);
+      bcd_num got = bcd("A5 A5 A5 A5 A5 A5 A5 A5 A5 A5"), want = got;
+      fast(got, right, left);
+      ASSERT_TRUE(clean()) << hex(left) << ", " << hex(right);
+      (fast == dec_add ? lit_add : lit_sub)(want, right, left);
+      ASSERT_EQ(hex(got), hex(want))
+          << (fast == dec_add ? "add " : "sub ") << hex(left) << ", " << hex(right);
     }
   }
 }
