@@ -20,8 +20,10 @@ class printer_line_kept {
   bool straight(const printer_device& device) const {
     return straight_room_ != 0 && device.line_changes() == kept_changes_;
   }
-  // A byte taken on the straight path; true when it used the last room.
-  bool spend_room() { return --straight_room_ == 0; }
+  // Whether the next byte takes the last room there is (and so delivers, the long way).
+  bool last_room() const { return straight_room_ == 1; }
+  // A byte taken on the straight path, with room to spare.
+  void spend_room() { straight_room_--; }
   // A byte taken the long way.
   void taken() {
     ready_for_ = none_ready;

@@ -73,37 +73,6 @@ inline uint8_t printer_port::take(uint8_t c, uint64_t t) {
   return prn_ready;
 }
 
-// A byte taken on the kept ready line; the last one there is room for delivers, as does a
-// form feed.
-inline uint8_t printer_port::take_straight(uint8_t c) {
-  ring_.put(c);
-  if (line_.spend_room() || c == 0x0C) return deliver_taken();
-  return prn_ready;
-}
-
-// AX is written back whole, AH the status and AL as it came: the caller reads it as one word
-// (a store of AH alone into the word it has just written stalls the load that reads it).
-//
-// Functions 02h and 00h come for every byte the accessory prints, so a ready printer with
-// room (on a steady line, as a file's) answers them in a straight line; a line that changed,
-// a full buffer, a form feed's delivery and every state other than ready go the long way,
-// and so reach the accessory on the byte they concern.
-void printer_port::handle(cpu_regs& r) {
-  const uint8_t function = reg_hi(r.ax);
-  const uint8_t al = reg_lo(r.ax);
-  if (r.dx == 0 && ready_straight()) {
-    if (function == 0x00) {
-      r.ax = reg_make(take_straight(al), al);
-      return;
-    }
-    if (function <= 0x02) {
-      r.ax = reg_make(prn_ready, al);
-      return;
-    }
-  }
-  handle_asking(r);
-}
-
 // Out of line, so that the straight path stays small enough to be the vector's own code.
 [[gnu::noinline]] void printer_port::handle_asking(cpu_regs& r) {
   const uint8_t function = reg_hi(r.ax);

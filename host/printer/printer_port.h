@@ -54,7 +54,33 @@ class printer_port {
   // (initialise) and 02h (status) return the status in AH and keep AL. Other printers than 0
   // do not exist: AH = 0x01 (time-out, busy, off line) and no byte is taken. Other functions
   // change nothing.
-  void handle(cpu_regs& r);
+  void handle(cpu_regs& r) {
+    if (!handle_straight(r)) handle_asking(r);
+  }
+  // Functions 02h and 00h come for every byte the accessory prints, so a ready printer with
+  // room (on a steady line, as a file's) answers them here, in a straight line, true when it
+  // does; a line that changed, the byte that fills the buffer, a form feed (both deliver) and
+  // every state other than ready go the long way, and so reach the accessory on the byte they
+  // concern.
+  //
+  // AX is written back whole, AH the status and AL as it came: the caller reads it as one word
+  // (a store of AH alone into the word it has just written stalls the load that reads it).
+  bool handle_straight(cpu_regs& r) {
+    if (r.dx != 0 || !ready_straight()) return false;
+    const uint8_t function = reg_hi(r.ax);
+    const uint8_t al = reg_lo(r.ax);
+    if (function == 0x00) {
+      if (al == 0x0C || line_.last_room()) return false;
+      ring_.put(al);
+      line_.spend_room();
+    } else if (function > 0x02) {
+      return false;
+    }
+    r.ax = reg_make(prn_ready, al);
+    return true;
+  }
+  // Every other case, and the functions other than 00h to 02h.
+  void handle_asking(cpu_regs& r);
   uint8_t print(uint8_t c);  // 00h
   uint8_t status();          // 01h and 02h
 
@@ -119,9 +145,6 @@ class printer_port {
   // The usual case of every byte: a steady line kept as ready, unchanged since, and room in
   // the buffer. The status is then ready and a byte is taken without asking the device.
   bool ready_straight() const { return line_.straight(*device_); }
-  uint8_t take_straight(uint8_t c);
-  // Every other case, and the functions other than 00h to 02h.
-  void handle_asking(cpu_regs& r);
   // The device's line for byte number next, kept while the device says it is steady.
   printer_line device_line(uint64_t next) {
     uint32_t changes = device_->line_changes();

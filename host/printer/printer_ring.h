@@ -35,8 +35,9 @@ class printer_ring {
   }
   // The same for the next byte, the count read after the byte is stored.
   void put(uint8_t c) {
-    buffer_[tail_at_] = c;
-    if (++tail_at_ == capacity_) tail_at_ = 0;
+    const size_t at = tail_at_;  // read once: the byte's store may alias it
+    buffer_[at] = c;
+    tail_at_ = at + 1 == capacity_ ? 0 : at + 1;
     tail_.store(tail_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   }
   // Where byte number n lies, and how many of the bytes from it up to `end` lie there in one
