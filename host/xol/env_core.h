@@ -196,7 +196,9 @@ class env_core final : private env_desktop_input {
 
   // The trap: reads param_block at ES:BX and answers its opcode.
   void trap(cpu_regs& regs);
-  // The same, once the idle pass has been ruled out: unpacks the block and dispatches.
+  // The same for every call but the quiet idle pass: an idle pass with the hooks or the front
+  // end's look due, or the block unpacked and dispatched.
+  void trap_busy(param_block& pb);
   void trap_unpacked(param_block& pb, bool hooks_ran);
 
   // Inspection for scripts and tests.

@@ -40,17 +40,17 @@ env_event_queue::env_event_queue(env_core& core, host_clock& clock, const env_sp
       spin_(spin, !clock.is_virtual()) {}
 
 void env_event_queue::feed_click(int x, int y, uint16_t shift) {
-  raw_.push_back({env_input_kind::move, x, y, 0, shift});
-  raw_.push_back({env_input_kind::button_down, x, y, 0, shift});
-  raw_.push_back({env_input_kind::button_up, x, y, 0, shift});
+  input({env_input_kind::move, x, y, 0, shift});
+  input({env_input_kind::button_down, x, y, 0, shift});
+  input({env_input_kind::button_up, x, y, 0, shift});
 }
 
 void env_event_queue::feed_drag(int x1, int y1, int x2, int y2) {
-  raw_.push_back({env_input_kind::move, x1, y1, 0, 0});
-  raw_.push_back({env_input_kind::button_down, x1, y1, 0, 0});
-  raw_.push_back({env_input_kind::move, (x1 + x2) / 2, (y1 + y2) / 2, 0, 0});
-  raw_.push_back({env_input_kind::move, x2, y2, 0, 0});
-  raw_.push_back({env_input_kind::button_up, x2, y2, 0, 0});
+  input({env_input_kind::move, x1, y1, 0, 0});
+  input({env_input_kind::button_down, x1, y1, 0, 0});
+  input({env_input_kind::move, (x1 + x2) / 2, (y1 + y2) / 2, 0, 0});
+  input({env_input_kind::move, x2, y2, 0, 0});
+  input({env_input_kind::button_up, x2, y2, 0, 0});
 }
 
 void env_event_queue::send(int16_t to_app, const env_message& m,
@@ -58,6 +58,7 @@ void env_event_queue::send(int16_t to_app, const env_message& m,
   if (to_app != env_accessory_app) return desk_.deliver(to_app, m);
   if (messages_.size() >= max_messages) return;
   messages_.push_back({m, std::move(payload)});
+  quiet_ = false;
 }
 
 bool env_event_queue::post_message(int16_t from_app, const env_message& message,
@@ -86,10 +87,12 @@ std::vector<env_message> env_event_queue::pending_messages() const {
 
 void env_event_queue::queue_key(const env_input& ev) {
   if (keys_.size() < max_keys) keys_.push_back({ev.key, ev.shift});
+  quiet_ = false;
 }
 
 void env_event_queue::queue_press(const env_input& ev) {
   if (presses_.size() < max_presses) presses_.push_back({ev.x, ev.y, ev.shift});
+  quiet_ = false;
 }
 
 void env_event_queue::apply_pointer(const env_input& ev) {

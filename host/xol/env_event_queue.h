@@ -93,18 +93,21 @@ class env_event_queue {
   }
 
   // Raw input, queued in order.
-  void input(const env_input& ev) { raw_.push_back(ev); }
+  void input(const env_input& ev) {
+    raw_.push_back(ev);
+    quiet_ = false;
+  }
   void input_key(uint16_t key, uint16_t shift) {
-    raw_.push_back({env_input_kind::key, pointer_.x, pointer_.y, key, shift});
+    input({env_input_kind::key, pointer_.x, pointer_.y, key, shift});
   }
   void input_button(bool down, int x, int y, uint16_t shift) {
-    raw_.push_back(
-        {down ? env_input_kind::button_down : env_input_kind::button_up, x, y, 0, shift});
+    input({down ? env_input_kind::button_down : env_input_kind::button_up, x, y, 0, shift});
   }
   // Keys that go before any raw input not yet taken, in this order.
   void input_keys_first(const std::vector<uint16_t>& keys) {
     for (auto k = keys.rbegin(); k != keys.rend(); ++k)
       raw_.push_front({env_input_kind::key, pointer_.x, pointer_.y, *k, 0});
+    quiet_ = false;
   }
   void feed_click(int x, int y, uint16_t shift);
   void feed_drag(int x1, int y1, int x2, int y2);
@@ -143,42 +146,53 @@ class env_event_queue {
   // 25: the event wait; hooks_ran when the idle hooks have run on this pass already.
   int16_t op_event_multi(env_op_args& a, bool hooks_ran = false);
   // 25 on the idle pass of printing, read straight from the parameter block before the trap
-  // unpacks it: int_in and int_out whole, a timer of 0 asked for, and nothing pending. True
-  // when answered so; false leaves the pass to the full wait, with *hooks_ran set when the
-  // idle hooks ran here and brought something.
-  bool idle_pass(const param_block& pb, bool* hooks_ran) {
-    const int16_t* control = pb.control;
-    const int16_t* in = pb.int_in;
-    int16_t* out = pb.int_out;
-    if (control[0] != xol_op_event_multi || control[1] != xol_int_in_words ||
-        control[2] != xol_int_out_words || in == nullptr || out == nullptr) {
-      return false;
-    }
-    if (in[14] != 0 || in[15] != 0 || !(in[0] & xol_ev_timer) || !nothing_pending()) return false;
-    if (spin_.hooks_due() && !hooks_.empty() && !hooks_leave_nothing_pending()) {
-      *hooks_ran = true;
-      return false;
-    }
-    out[0] = xol_ev_timer;
-    put_pointer(out);
-    out[5] = 0;
-    out[6] = 0;
-    if (spin_.pass()) spin_check();
+  // unpacks it: int_in and int_out whole, a timer of 0 asked for, and nothing pending.
+  //
+  // quiet_idle_pass answers the usual such pass, one that neither runs the idle hooks nor
+  // looks at the front end, in a straight line that calls nothing; true when answered so.
+  // idle_pass answers the others too (out of line), running what is due; false leaves the
+  // pass to the full wait, with *hooks_ran set when the idle hooks ran here and brought
+  // something. Both answer exactly as event_wait would.
+  bool quiet_idle_pass(const param_block& pb) {
+    if (!idle_request(pb) || !quiet_ || !nothing_else_pending()) return false;
+    if (!spin_.quiet_pass(hooks_.empty())) return false;
+    answer_idle(pb.int_out);
+    spin_.count_quiet_pass();
     return true;
   }
+  bool idle_pass(const param_block& pb, bool* hooks_ran);
   // 79: -> x, y, buttons, shift.
   int16_t op_pointer_state(env_op_args& a);
 
  private:
   int16_t event_wait(env_op_args& a, bool hooks_ran);
+  // The event wait with int_in and int_out whole and a timer of 0.
+  static bool idle_request(const param_block& pb) {
+    const int16_t* control = pb.control;
+    const int16_t* in = pb.int_in;
+    if (control[0] != xol_op_event_multi || control[1] != xol_int_in_words ||
+        control[2] != xol_int_out_words || in == nullptr || pb.int_out == nullptr) {
+      return false;
+    }
+    return in[14] == 0 && in[15] == 0 && (in[0] & xol_ev_timer);
+  }
+  // The timer alone, the pointer, no key and no clicks.
+  void answer_idle(int16_t* out) const {
+    out[0] = xol_ev_timer;
+    put_pointer(out);
+    out[5] = 0;
+    out[6] = 0;
+  }
   // Nothing queued: no raw input, message, key or press, and nothing to present.
   bool nothing_queued() const {
     return raw_.empty() && messages_.empty() && keys_.empty() && presses_.empty() &&
            screen_.dirty().empty();
   }
   // ... and no payload to let go and no posted work.
-  bool nothing_pending() const {
-    return nothing_queued() && !payload_.held() && !posted_.pending();
+  bool nothing_pending() const { return nothing_queued() && nothing_else_pending(); }
+  // Nothing to present, no payload and no posted work: what quiet_ does not cover.
+  bool nothing_else_pending() const {
+    return screen_.dirty().empty() && !payload_.held() && !posted_.pending();
   }
   // The pointer's x, y, buttons and shift state into out[1] to out[4].
   void put_pointer(int16_t* out) const {
@@ -188,8 +202,6 @@ class env_event_queue {
     out[4] = static_cast<int16_t>(pointer_.shift);
   }
   void run_idle_hooks() { hooks_.run(clock_.now_us()); }
-  // Runs the idle hooks (out of the idle pass's line); whether nothing is pending after them.
-  bool hooks_leave_nothing_pending();
   void run_posted() { posted_.run(core_); }
   void dispatch_input(const env_input& ev);
   void apply_pointer(const env_input& ev);
@@ -206,6 +218,11 @@ class env_event_queue {
 
   std::deque<env_input> raw_;
   env_pointer pointer_;
+  // True while the four queues are known to be empty: set by an idle pass that looked at
+  // each, cleared by everything that adds to one of them, so that the usual idle pass looks
+  // at this word alone. Every pass that does more than the quiet one looks at the queues
+  // themselves, so input is never missed for long even where this word were wrong.
+  bool quiet_ = false;
   std::deque<env_key_event> keys_;
   std::deque<env_press_event> presses_;
   std::deque<env_queued_message> messages_;

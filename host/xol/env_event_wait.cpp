@@ -100,12 +100,23 @@ int16_t env_event_queue::op_event_multi(env_op_args& a, bool hooks_ran) {
   return xol_ev_timer;
 }
 
-// The idle pass (idle_pass, in the header, so that the trap answers it in its own few
-// steps) gives the same answer as op_event_multi's first steps, without the trap's copies of
-// the arrays; the hooks it runs now and then are out of its line.
-bool env_event_queue::hooks_leave_nothing_pending() {
-  run_idle_hooks();
-  return nothing_pending();
+// The idle pass (quiet_idle_pass, in the header, so that the trap answers it in its own few
+// steps, and this for the pass that has more to do) gives the same answer as
+// op_event_multi's first steps, without the trap's copies of the arrays.
+bool env_event_queue::idle_pass(const param_block& pb, bool* hooks_ran) {
+  if (!idle_request(pb) || !nothing_pending()) return false;
+  quiet_ = true;
+  if (spin_.hooks_due() && !hooks_.empty()) {
+    run_idle_hooks();
+    // A hook may have brought something (input, posted work) that the full wait answers.
+    if (!nothing_pending()) {
+      *hooks_ran = true;
+      return false;
+    }
+  }
+  answer_idle(pb.int_out);
+  if (spin_.pass()) spin_check();
+  return true;
 }
 
 int16_t env_event_queue::event_wait(env_op_args& a, bool hooks_ran) {

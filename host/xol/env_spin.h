@@ -48,6 +48,12 @@ class env_spin {
   }
   // The idle hooks run on this pass.
   bool hooks_due() const { return policy_.hooks_each_pass || passes_ + 1 >= policy_.poll_passes; }
+  // This idle pass neither looks at the front end nor runs the idle hooks (none: no_hooks);
+  // counted with count_quiet_pass, it is one more pass, as pass() would count it.
+  bool quiet_pass(bool no_hooks) const {
+    return passes_ + 1 < policy_.poll_passes && (no_hooks || !policy_.hooks_each_pass);
+  }
+  void count_quiet_pass() { passes_++; }
   void set_hooks_each_pass(bool on) { policy_.hooks_each_pass = on; }
   // Something other than the idle pass came: the spinning starts afresh.
   void stopped() { since_us_ = -1; }

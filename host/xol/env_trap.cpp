@@ -27,10 +27,16 @@ void env_core::trap(cpu_regs& regs) {
   auto* pb = static_cast<param_block*>(far_resolve(regs.es, regs.bx, &readable));
   if (pb == nullptr || readable < sizeof(param_block) || pb->control == nullptr) return;
   // The idle pass of printing comes millions of times a second: answered before the block is
-  // unpacked, when nothing is pending.
+  // unpacked, when nothing is pending, and with no call at all when nothing is due either.
+  if (events_.quiet_idle_pass(*pb)) return;
+  trap_busy(*pb);
+}
+
+// Out of the trap's line, so that the quiet idle pass needs no frame.
+[[gnu::noinline]] void env_core::trap_busy(param_block& pb) {
   bool hooks_ran = false;
-  if (events_.idle_pass(*pb, &hooks_ran)) return;
-  trap_unpacked(*pb, hooks_ran);
+  if (events_.idle_pass(pb, &hooks_ran)) return;
+  trap_unpacked(pb, hooks_ran);
 }
 
 [[gnu::noinline]] void env_core::trap_unpacked(param_block& block, bool hooks_ran) {

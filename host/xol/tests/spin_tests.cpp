@@ -4,6 +4,7 @@
 // test moves, so that seconds of spinning take no time.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "host/clock/clock.h"
@@ -160,6 +161,52 @@ TEST_F(Spin, AnIdleHookThatBringsInputIsAnsweredOnTheSamePass) {
   EXPECT_EQ(b, 0);
   EXPECT_EQ(k, 0);
   EXPECT_EQ(c, 0);
+}
+
+// The usual idle pass is answered from one word that says the queues are empty; whatever
+// comes between two idle passes, at any point of the passes between looks at the front end,
+// is still answered on the very next pass.
+TEST_F(Spin, WhatComesBetweenTwoIdlePassesIsAnsweredOnTheNext) {
+  start();
+  const int16_t app = core->register_app("sender", nullptr);
+  struct arrival {
+    const char* what;
+    std::function<void(int)> bring;  // the case's n-th arrival
+    std::function<void(int16_t ev, int16_t x, int16_t key, int n)> check;
+  };
+  int ran = 0;
+  const arrival arrivals[] = {
+      {"a key", [&](int n) { core->input_key(static_cast<uint16_t>(0x1E61 + n)); },
+       [&](int16_t ev, int16_t, int16_t key, int n) {
+         EXPECT_EQ(ev, xol_ev_key | xol_ev_timer);
+         EXPECT_EQ(key, 0x1E61 + n);
+       }},
+      {"a move of the pointer", [&](int n) { core->input_move(100 + n, 40); },
+       [&](int16_t ev, int16_t x, int16_t, int n) {
+         EXPECT_EQ(ev, xol_ev_timer);
+         EXPECT_EQ(x, 100 + n);
+       }},
+      {"a message", [&](int) { EXPECT_TRUE(core->post_message(app, env_message{77})); },
+       [&](int16_t ev, int16_t, int16_t, int) { EXPECT_EQ(ev, xol_ev_message | xol_ev_timer); }},
+      {"posted work", [&](int) { core->post([&](env_core&) { ran++; }); },
+       [&](int16_t ev, int16_t, int16_t, int n) {
+         EXPECT_EQ(ev, xol_ev_timer);
+         EXPECT_EQ(ran, n + 1);
+       }},
+  };
+  const int between_looks = static_cast<int>(policy().poll_passes);
+  for (const arrival& a : arrivals) {
+    SCOPED_TRACE(a.what);
+    for (int n = 0; n < between_looks; n++) {
+      SCOPED_TRACE(n);
+      for (int i = 0; i < between_looks + n; i++) ASSERT_EQ(pass(), xol_ev_timer);
+      a.bring(n);
+      xol_mouse_rect none{0, 0, 0, 0, 0};
+      int16_t buf[8] = {}, x, y, b, s, k = 0, c;
+      int16_t ev = xol_event_multi(0x33, 1, 1, 1, none, none, buf, 0, 0, &x, &y, &b, &s, &k, &c);
+      a.check(ev, x, k, n);
+    }
+  }
 }
 
 TEST_F(Spin, APrinterThatTakesBytesIsNeverRestedOn) {
