@@ -231,7 +231,8 @@ int main(int argc, char** argv) {
 
   dos_install(&dos);
   core.install();
-  vectors_install({print_outcome_trap, dos_int21, printer_int17});
+  vectors_install({env_trap, dos_int21, printer_int17});
+  print_outcome_watch(core);
 
   // The queue an earlier desktrio left is offered once the environment can show an alert.
   app_journal_start(core, port, headless);

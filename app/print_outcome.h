@@ -10,11 +10,11 @@
 
 #include <cstdint>
 
-#include "platform/abi/registers.h"
+class env_core;
 
-// The window environment's trap (env_trap), watching the event waits that hand over message
-// 100. desktrio installs it as vector 0xEF.
-void print_outcome_trap(cpu_regs& regs);
+// Watches the event waits of the window environment's trap that hand over message 100, from
+// now on: every call but the quiet idle pass of printing, which hands over nothing.
+void print_outcome_watch(env_core& core);
 
 // On the accessory's thread, as message 101 leaves: the request it answers was queued.
 bool print_outcome_queued();

@@ -47,7 +47,8 @@ class IpcService : public ::testing::Test {
     core_->install();
     dos_install(&dos_);
     printer_install(port_.get());
-    vectors_install({.xol = print_outcome_trap, .dos = dos_int21, .printer = printer_int17});
+    vectors_install({.xol = env_trap, .dos = dos_int21, .printer = printer_int17});
+    print_outcome_watch(*core_);
     acc_startup();
     service_ = std::make_unique<ipc_service>(*core_, dos_, print_outcome_queued, base_ + "/run");
     ASSERT_TRUE(service_->start(&why)) << why;

@@ -200,6 +200,10 @@ class env_core final : private env_desktop_input {
   // end's look due, or the block unpacked and dispatched.
   void trap_busy(param_block& pb);
   void trap_unpacked(param_block& pb, bool hooks_ran);
+  // Runs after every call of the trap but the quiet idle pass, once it is answered (the
+  // program's print socket watches the event waits that hand over message 100); null for
+  // none.
+  void set_busy_trap_watch(void (*watch)()) { busy_trap_watch_ = watch; }
 
   // Inspection for scripts and tests.
   const env_screen& screen() const { return screen_; }
@@ -285,6 +289,7 @@ class env_core final : private env_desktop_input {
   env_event_queue events_;
   env_window_stack windows_;
   env_files* files_ = nullptr;
+  void (*busy_trap_watch_)() = nullptr;
   std::function<void()> quit_handler_;
   std::function<std::string()> quit_question_;
   std::function<void()> printer_chooser_;

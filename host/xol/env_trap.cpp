@@ -35,8 +35,8 @@ void env_core::trap(cpu_regs& regs) {
 // Out of the trap's line, so that the quiet idle pass needs no frame.
 [[gnu::noinline]] void env_core::trap_busy(param_block& pb) {
   bool hooks_ran = false;
-  if (events_.idle_pass(pb, &hooks_ran)) return;
-  trap_unpacked(pb, hooks_ran);
+  if (!events_.idle_pass(pb, &hooks_ran)) trap_unpacked(pb, hooks_ran);
+  if (busy_trap_watch_ != nullptr) busy_trap_watch_();
 }
 
 [[gnu::noinline]] void env_core::trap_unpacked(param_block& block, bool hooks_ran) {
