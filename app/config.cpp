@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/options.h"
+#include "app/whole_file.h"
 
 namespace {
 
@@ -28,17 +29,6 @@ bool refuse(std::string* error, const std::string& path, size_t line, const std:
   *error =
       path + (line > 0 ? ":" + std::to_string(line) : "") + ": " + why + "; the file is ignored";
   return false;
-}
-
-bool make_dirs(const std::string& dir, std::string* error) {
-  for (size_t at = dir.find('/', 1);; at = dir.find('/', at + 1)) {
-    std::string part = dir.substr(0, at);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-      *error = "cannot make " + part + ": " + std::strerror(errno);
-      return false;
-    }
-    if (at == std::string::npos) return true;
-  }
 }
 
 }  // namespace
@@ -122,26 +112,15 @@ bool app_config_write(const std::string& path, const app_config& config, std::st
     return false;
   }
   size_t slash = path.rfind('/');
-  if (slash != std::string::npos && slash > 0 && !make_dirs(path.substr(0, slash), error))
+  if (slash != std::string::npos && slash > 0 && !app_make_dirs(path.substr(0, slash), error))
     return false;
   std::string text = "# desktrio's settings, kept by desktrio: key = value\n";
   if (!config.printer.empty()) text += "printer = " + config.printer + "\n";
   std::string temp = path + ".new";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    *error = "cannot write " + temp + ": " + std::strerror(errno);
-    return false;
-  }
-  bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  int err = errno;
-  if (::close(fd) != 0 && written) {
-    written = false;
-    err = errno;
-  }
-  if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-    if (written) err = errno;
-    ::unlink(temp.c_str());
-    *error = "cannot write " + path + ": " + std::strerror(err);
+  app_write_failure failed = app_write_whole(AT_FDCWD, temp, path, text, false);
+  if (failed != app_write_failure::none) {
+    *error = "cannot write " + (failed == app_write_failure::temp ? temp : path) + ": " +
+             std::strerror(errno);
     return false;
   }
   return true;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/whole_file.h"
 #include "host/log/log.h"
 
 namespace {
@@ -27,29 +28,6 @@ int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-bool write_all(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// The directories on the way, made as the user's own.
-bool make_dirs(const std::string& dir, std::string* error) {
-  for (size_t at = dir.find('/', 1);; at = dir.find('/', at + 1)) {
-    std::string part = dir.substr(0, at);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-      *error = why("cannot make " + part);
-      return false;
-    }
-    if (at == std::string::npos) return true;
-  }
 }
 
 }  // namespace
@@ -119,7 +97,7 @@ bool queue_journal::open(const std::string& dir, std::string* error) {
     *error = "the queue journal needs an absolute directory, not '" + dir + "'";
     return false;
   }
-  if (!make_dirs(dir, error)) return false;
+  if (!app_make_dirs(dir, error)) return false;
   int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) {
     *error = why("cannot open " + dir);
@@ -206,26 +184,11 @@ bool queue_journal::read(std::vector<journal_entry>* entries, std::string* error
 bool queue_journal::write(const std::vector<journal_entry>& entries, std::string* error) {
   std::string text = std::string(header) + "\n";
   for (const journal_entry& e : entries) text += journal_format_entry(e) + "\n";
-  int fd =
-      ::openat(dir_fd_, temp_name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
+  if (app_write_whole(dir_fd_, temp_name, journal_file_name, text, true) !=
+      app_write_failure::none) {
     *error = why("cannot write the queue journal " + path_);
     return false;
   }
-  bool ok = write_all(fd, text) && ::fsync(fd) == 0;
-  int err = errno;
-  ::close(fd);
-  if (ok) {
-    ok = ::renameat(dir_fd_, temp_name, dir_fd_, journal_file_name) == 0;
-    err = errno;
-  }
-  if (!ok) {
-    errno = err;
-    *error = why("cannot write the queue journal " + path_);
-    ::unlinkat(dir_fd_, temp_name, 0);
-    return false;
-  }
-  ::fsync(dir_fd_);  // the rename itself reaches the disk
   return true;
 }
 
