@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "host/ipc/ipc_dir.h"
+
 namespace {
 
 bool fail(std::string& error, std::string message) {
@@ -189,12 +191,8 @@ std::string app_usage() {
 }
 
 std::string app_default_printer_path() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == '/') return std::string(state) + "/desktrio/printer.out";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/')
-    return std::string(home) + "/.local/state/desktrio/printer.out";
-  return "desktrio-printer.out";
+  std::string dir = ipc_state_dir();
+  return dir.empty() ? "desktrio-printer.out" : dir + "/printer.out";
 }
 
 std::string app_printer_name(const app_options& options) {

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "app/whole_file.h"
+#include "host/ipc/ipc_dir.h"
 #include "host/log/log.h"
 
 namespace {
@@ -32,13 +33,7 @@ int hex_value(char c) {
 
 }  // namespace
 
-std::string journal_default_dir() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == '/') return std::string(state) + "/desktrio";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state/desktrio";
-  return {};
-}
+std::string journal_default_dir() { return ipc_state_dir(); }
 
 std::string journal_format_entry(const journal_entry& e) {
   std::string line = std::to_string(e.copies) + (e.delete_after ? " 1 " : " 0 ");

@@ -50,6 +50,10 @@ std::string ipc_runtime_dir() {
     struct stat st;
     if (stat(xdg, &st) == 0 && S_ISDIR(st.st_mode)) return std::string(xdg) + "/desktrio";
   }
+  return ipc_state_dir();
+}
+
+std::string ipc_state_dir() {
   const char* state = std::getenv("XDG_STATE_HOME");
   if (absolute(state)) return std::string(state) + "/desktrio";
   const char* home = std::getenv("HOME");

@@ -21,6 +21,11 @@ constexpr const char* ipc_socket_name = "print.sock";
 // The directory for the current environment; empty when there is neither a runtime
 // directory nor a home to put one in.
 std::string ipc_runtime_dir();
+// desktrio's state directory, where what it keeps between runs lives (the queue journal, the
+// default printer file, and the socket when there is no runtime directory):
+// $XDG_STATE_HOME/desktrio when XDG_STATE_HOME is absolute, else ~/.local/state/desktrio;
+// empty when there is no absolute home either.
+std::string ipc_state_dir();
 std::string ipc_socket_path_in(const std::string& dir);
 // The socket's address for a path; false with the reason when the path is too long for one.
 bool ipc_socket_address(const std::string& path, sockaddr_un* addr, std::string* error);
