@@ -10,7 +10,10 @@
 // in time (it waits for a script's next line, say), or a second quit signal before it has,
 // is interrupted instead by a signal sent to it alone, whose handler writes what is left
 // with async-signal-safe calls (the port holds that signal off while it changes its buffer,
-// so the handler always finds it whole) and ends the program with the quit signal.
+// so the handler always finds it whole) and ends the program with the quit signal. The very
+// last thing an exit does is end that thread, so that what may run after it (a leak checker
+// that stops every thread by ptrace) finds the main thread alone, with no signal coming its
+// way; a quit signal that arrives after that stays pending, blocked in every thread.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -21,7 +24,6 @@
 #include <ctime>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 #include "host/clock/clock.h"
 #include "host/printer/printer_port.h"
@@ -38,8 +40,11 @@ printer_port* exit_port = nullptr;
 bool at_exit_registered = false;
 
 sigset_t quit_set;
+sigset_t watch_set;  // the quit signals and the one that ends the watcher
 bool quit_set_made = false;
 pthread_t main_thread;
+pthread_t watcher;
+pid_t watcher_pid = 0;           // the process the watcher runs in; 0 none
 std::atomic<int> quit_taken{0};  // the signal the main thread took, 0 none since handed over
 std::atomic<int> ending_signal{0};
 std::mutex hand_over_mutex;  // for these two, which change while the watcher runs
@@ -49,6 +54,9 @@ int grace_ms = printer_quit_grace_ms;
 void deliver_at_exit() {
   if (exit_port != nullptr) exit_port->flush_at_exit(exit_wait_ms);
 }
+
+// Sent to the watcher alone, at exit, to end it.
+int watcher_stop_signal() { return SIGRTMIN + 1; }
 
 // The default action of sig ends the program now.
 [[noreturn]] void die_by(int sig) {
@@ -61,8 +69,19 @@ void deliver_at_exit() {
   _exit(128 + sig);  // not reached: the signal ends the program
 }
 
+// Ends the watcher, the last of the program's own work at exit. Whatever runs at exit
+// after it (a leak checker that stops every thread by ptrace, say) finds the main
+// thread alone, and no signal is sent to it any more.
+void end_watching() {
+  if (watcher_pid != getpid()) return;  // none, or the parent's before a fork
+  watcher_pid = 0;
+  pthread_kill(watcher, watcher_stop_signal());
+  pthread_join(watcher, nullptr);
+}
+
 // Registered before anything else that runs at exit, so it runs after all of it.
 void end_by_signal_at_exit() {
+  end_watching();
   int sig = ending_signal.load();
   if (sig != 0) die_by(sig);
 }
@@ -86,10 +105,11 @@ void interrupt_main(int sig) {
   pthread_kill(main_thread, printer_interrupt_signal());
 }
 
-void watch() {
+void* watch(void*) {
   for (;;) {
-    int sig = sigwaitinfo(&quit_set, nullptr);
+    int sig = sigwaitinfo(&watch_set, nullptr);
     if (sig < 0) continue;
+    if (sig == watcher_stop_signal()) return nullptr;
     int64_t deadline;
     {
       // Held while handing over, so that the program's end cannot take away what the hand
@@ -113,7 +133,8 @@ void watch() {
       }
       int64_t nap = left < quit_look_ms ? left : quit_look_ms;
       timespec ts{0, static_cast<long>(nap * 1000000)};
-      int again = sigtimedwait(&quit_set, nullptr, &ts);
+      int again = sigtimedwait(&watch_set, nullptr, &ts);
+      if (again == watcher_stop_signal()) return nullptr;
       if (again > 0) {
         interrupt_main(again);
         break;
@@ -139,14 +160,16 @@ void printer_block_quit_signals() {
     if (!(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN) continue;
     sigaddset(&quit_set, sig);
   }
-  pthread_sigmask(SIG_BLOCK, &quit_set, nullptr);
+  watch_set = quit_set;
+  sigaddset(&watch_set, watcher_stop_signal());
+  pthread_sigmask(SIG_BLOCK, &watch_set, nullptr);
   struct sigaction interrupt {};
   interrupt.sa_sigaction = on_interrupt;
   interrupt.sa_flags = SA_SIGINFO;
   sigemptyset(&interrupt.sa_mask);
   sigaction(printer_interrupt_signal(), &interrupt, nullptr);
   // Until someone takes the quit, a quit signal ends the program at once, as it always did.
-  std::thread(watch).detach();
+  if (pthread_create(&watcher, nullptr, watch, nullptr) == 0) watcher_pid = getpid();
 }
 
 void printer_watch_quit_signals(std::function<void(int sig)> give, int give_ms) {

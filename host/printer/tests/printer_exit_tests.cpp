@@ -172,6 +172,43 @@ TEST_F(PrinterExit, AQuitSignalTheMainThreadDoesNotTakeStillDeliversTheBufferAnd
   }
 }
 
+// Where the child below says how many threads it has.
+int threads_note_fd = -1;
+
+// What runs at exit after all of the program's own ends (as a leak checker's does, which
+// stops every thread by ptrace, and must not find one waiting for signals).
+void note_threads() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& t : fs::directory_iterator("/proc/self/task")) n++;
+  char c = static_cast<char>('0' + n);
+  if (::write(threads_note_fd, &c, 1) != 1) _exit(97);
+}
+
+TEST_F(PrinterExit, WhatRunsAtExitAfterTheProgramsOwnEndFindsTheMainThreadAlone) {
+  for (bool handing_over : {false, true}) {
+    SCOPED_TRACE(handing_over ? "quits handed over" : "no one takes quits");
+    fs::remove(out);
+    int note[2];
+    ASSERT_EQ(pipe(note), 0);
+    int status = in_child([&](printer_port& port) {
+      ::close(note[0]);
+      threads_note_fd = note[1];
+      std::atexit(note_threads);
+      printer_block_quit_signals();
+      if (handing_over) printer_watch_quit_signals([](int) {});
+      port.print('x');
+      std::exit(0);
+    });
+    ::close(note[1]);
+    char n = 0;
+    EXPECT_EQ(::read(note[0], &n, 1), 1);
+    ::close(note[0]);
+    EXPECT_EQ(n, '1') << "threads at the end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read_file(out), "x");
+  }
+}
+
 // The quit is handed to the main thread, which takes it between two bytes and ends the
 // program its own way (as a front end's "Quit" does) or by the signal: the file gets exactly
 // the bytes the port accepted, each once.
