@@ -2,7 +2,10 @@
 // printer 0's file holds the bytes of the file printed from its first, each once: a prefix of
 // it, or all of it. desktrio runs headless, printing a raw file of numbered lines to a file,
 // with the print socket listening (its thread is there, as it always is); hundreds of runs,
-// each ended at a random moment, several at once.
+// several at once. Each signal is sent at a moment chosen by what the run has done, not by
+// the clock, so that however fast this build and this machine are the signals fall all
+// through a run: as it starts, anywhere while it prints, and once printer 0's file is whole,
+// as desktrio ends.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -29,6 +32,10 @@ namespace fs = std::filesystem;
 
 constexpr int runs = 400;
 constexpr int at_once = 8;
+// Sixteen times printer 0's buffer, so that a run delivers many bursts before its end.
+constexpr size_t file_bytes = 1000000;
+// How long a run may take to reach its moment, or to end, before the test gives up on it.
+constexpr int patience_ms = 120000;
 
 std::string read_all(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
@@ -44,7 +51,7 @@ class QuitSignal : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     fs::create_directory(dir_ / "c");
-    for (int i = 0; expected_.size() < 4000000; i++) {
+    for (int i = 0; expected_.size() < file_bytes; i++) {
       char line[16];
       std::snprintf(line, sizeof line, "%07d\r\n", i);
       expected_ += line;
@@ -57,11 +64,21 @@ class QuitSignal : public ::testing::Test {
   struct outcome {
     int signal_sent = 0;
     int status = 0;
+    bool in_time = true;  // it reached its moment, and ended, within patience_ms
     std::string printed, err;
   };
 
-  // One run, ended by sig after delay_ms (0: left to end by itself).
-  outcome run(int n, int sig, int delay_ms) {
+  // When the signal goes: after_ms from the start while printed is 0, else once printer 0's
+  // file holds printed bytes, and then a share (in thousandths) of the time its last burst
+  // took to come, so that the signal finds printer 0's buffer anything from empty to full.
+  struct moment {
+    int after_ms = 0;
+    size_t printed = 0;
+    int later = 0;
+  };
+
+  // One run, ended by sig at the moment (sig 0: left to end by itself).
+  outcome run(int n, int sig, moment at) {
     fs::path here = dir_ / ("run" + std::to_string(n));
     fs::create_directories(here / "rt");
     fs::permissions(here / "rt", fs::perms::owner_all);
@@ -93,10 +110,48 @@ class QuitSignal : public ::testing::Test {
     }
     outcome o;
     o.signal_sent = sig;
-    usleep(static_cast<useconds_t>(delay_ms) * 1000);
-    if (sig != 0) kill(pid, sig);
-    waitpid(pid, &o.status, 0);
-    o.printed = read_all(here / "out.prn");
+    const fs::path out = here / "out.prn";
+    const auto started = std::chrono::steady_clock::now();
+    auto late = [&] {
+      return std::chrono::steady_clock::now() - started > std::chrono::milliseconds(patience_ms);
+    };
+    bool ended = false;
+    if (at.printed == 0) {
+      usleep(static_cast<useconds_t>(at.after_ms) * 1000);
+    } else {
+      std::error_code ec;
+      uintmax_t last_size = 0;
+      auto last_burst = started;
+      auto burst_took = std::chrono::steady_clock::duration::zero();
+      while (!(ended = waitpid(pid, &o.status, WNOHANG) == pid)) {
+        uintmax_t size = fs::file_size(out, ec);
+        if (!ec && size != last_size) {
+          auto now = std::chrono::steady_clock::now();
+          burst_took = now - last_burst;
+          last_burst = now;
+          last_size = size;
+        }
+        if (!ec && size >= at.printed) {
+          std::this_thread::sleep_for(burst_took * at.later / 1000);
+          break;
+        }
+        if (late()) {
+          o.in_time = false;
+          break;
+        }
+        usleep(200);
+      }
+    }
+    if (!ended) {
+      if (sig != 0 && o.in_time) kill(pid, sig);
+      while (!(ended = waitpid(pid, &o.status, WNOHANG) == pid) && !late()) usleep(1000);
+      if (!ended) {
+        o.in_time = false;
+        kill(pid, SIGKILL);
+        waitpid(pid, &o.status, 0);
+      }
+    }
+    o.printed = read_all(out);
     o.err = read_all(here / "err.txt");
     fs::remove_all(here);
     return o;
@@ -107,15 +162,11 @@ class QuitSignal : public ::testing::Test {
 };
 
 TEST_F(QuitSignal, EveryEndLeavesThePrintedBytesEachOnce) {
-  // One run to its end first, for how long a run takes on this build (a sanitizer's is
-  // slower): the signals fall anywhere within that.
-  auto started = std::chrono::steady_clock::now();
-  outcome whole_run = run(runs, 0, 0);
-  auto took = std::chrono::steady_clock::now() - started;
+  // One run to its end first: left alone, it prints the whole file and ends well.
+  outcome whole_run = run(runs, 0, {0, expected_.size(), 0});
+  ASSERT_TRUE(whole_run.in_time) << "a run took more than " << patience_ms << " ms";
   ASSERT_TRUE(WIFEXITED(whole_run.status) && WEXITSTATUS(whole_run.status) == 0) << whole_run.err;
   ASSERT_TRUE(whole_run.printed == expected_) << whole_run.printed.size() << " bytes";
-  const int latest_signal_ms =
-      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
 
   std::vector<outcome> outcomes(runs);
   std::atomic<int> next{0};
@@ -126,8 +177,22 @@ TEST_F(QuitSignal, EveryEndLeavesThePrintedBytesEachOnce) {
       const int signals[] = {SIGTERM, SIGINT, SIGHUP};
       for (int n; (n = next++) < runs;) {
         int sig = signals[random() % 3];
-        int delay_ms = static_cast<int>(random() % (latest_signal_ms + 1));
-        outcomes[n] = run(n, sig, delay_ms);
+        // A quarter as it starts (its start takes longest under a sanitizer), half while it
+        // prints, a quarter as it ends.
+        moment at;
+        switch (n % 4) {
+          case 0:
+            at.after_ms = static_cast<int>(random() % 400);
+            break;
+          case 3:
+            at.printed = expected_.size();
+            break;
+          default:
+            at.printed = 1 + random() % (expected_.size() - 1);
+            at.later = static_cast<int>(random() % 1000);
+            break;
+        }
+        outcomes[n] = run(n, sig, at);
       }
     });
   }
@@ -137,6 +202,7 @@ TEST_F(QuitSignal, EveryEndLeavesThePrintedBytesEachOnce) {
   for (int n = 0; n < runs; n++) {
     const outcome& o = outcomes[n];
     SCOPED_TRACE("run " + std::to_string(n) + ", signal " + std::to_string(o.signal_sent));
+    ASSERT_TRUE(o.in_time) << "a run took more than " << patience_ms << " ms";
     bool ended_by_it = WIFSIGNALED(o.status) && WTERMSIG(o.status) == o.signal_sent;
     bool finished = WIFEXITED(o.status) && WEXITSTATUS(o.status) == 0;
     ASSERT_TRUE(ended_by_it || finished) << "status " << o.status << ": " << o.err;
