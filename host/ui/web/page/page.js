@@ -68,7 +68,8 @@ var Module = (function () {
   // desktop, which copies, and the copy event that follows puts the copied text on the
   // clipboard; Ctrl+V is left to the browser, whose paste event brings the clipboard's text.
   // Their defaults are stopped there (see copy and paste below).
-  let copyKey = false;  // inside Ctrl+C's keydown: a copy event follows
+  let copyKey = false;  // the desktop takes Ctrl+C now: a copy event follows
+  let copyAsked = false;  // Ctrl+C went to the desktop, and the copy event has yet to come
   let copyDue = null;  // the text the desktop copied, for that copy event
   canvas.addEventListener("keydown", (e) => {
     if (e.metaKey) return;  // the browser's own shortcuts
@@ -77,7 +78,12 @@ var Module = (function () {
     const ctrlLetter = e.ctrlKey && !e.altKey && e.key.length === 1 ? e.key.toLowerCase() : "";
     if (ctrlLetter === "v") return;  // with Shift too: the browser's paste as plain text
     copyKey = ctrlLetter === "c" && !e.shiftKey;
-    if (!copyKey) e.preventDefault();
+    if (copyKey) {
+      copyAsked = true;
+      setTimeout(() => { copyAsked = false; }, 0);
+    } else {
+      e.preventDefault();
+    }
     push({ kind: 4, code: e.code, key: e.key, mods: mods });
     copyKey = false;
   });
@@ -107,9 +113,17 @@ var Module = (function () {
       copyDue = null;
     }, 0);
   }
+  // The browser's copy takes what the desktop copied for Ctrl+C; any other (the browser's
+  // Edit menu, Cmd+C on a Mac) first has the desktop copy as Ctrl+C does.
   document.addEventListener("copy", (e) => {
-    if (document.activeElement !== canvas) return;
+    if (document.activeElement !== canvas || !started) return;
     e.preventDefault();
+    if (!copyAsked) {
+      copyKey = true;
+      push({ kind: 4, code: "KeyC", key: "c", mods: 2 });
+      copyKey = false;
+    }
+    copyAsked = false;
     if (copyDue === null) return;
     e.clipboardData.setData("text/plain", copyDue);
     copyDue = null;

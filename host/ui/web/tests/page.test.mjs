@@ -423,6 +423,11 @@ test("Ctrl+C copies the calculator's display as shown; Ctrl+V types the clipboar
     await settle(page);
     assert.equal(await clipboardText(page), shown, keys);
   }
+  // The browser's own copy (its Edit menu, Cmd+C on a Mac) copies the display too.
+  await page.keyboard.type("7*6=");
+  await settle(page);
+  assert.ok(await page.evaluate(() => document.execCommand("copy")));
+  assert.equal(await clipboardText(page), "42");
   // A paste types what the calculator's keys know, at most 64 keys, as in the other front
   // ends: the same text pasted in a script gives the same display there.
   const long = "C" + "1+".repeat(40) + "=";  // the 64th key is a 1; the = is left out
