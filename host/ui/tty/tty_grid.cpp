@@ -367,15 +367,19 @@ bool object_edge(const env_screen& screen, env_point at, const cell_pixels& c, c
       return false;
     }
   }
-  int colour = -1, n = 0;
+  // One colour, or one with sparse dots of another (the one-plane calculator's dark panel).
+  int counts[256] = {}, n = 0;
   for (int y = y0; y < y1; y++)
     for (int x = x0; x < x1; x++) {
       if (!c.known[y][x]) continue;
-      if (colour < 0) colour = c.px[y][x];
-      if (c.px[y][x] != colour) return false;
+      counts[c.px[y][x]]++;
       n++;
     }
-  if (colour < 0 || n < (x1 - x0) * (y1 - y0) / 2 || colour == line_colour) return false;
+  int colour = 0;
+  for (int i = 1; i < 256; i++)
+    if (counts[i] > counts[colour]) colour = i;
+  if (n == 0 || n < (x1 - x0) * (y1 - y0) / 2 || colour == line_colour) return false;
+  if ((n - counts[colour]) * 5 > n) return false;
   // Across the edge the same colour again: a line between two alike areas stays a line. A
   // line that only comes in from one side and ends here is the end of a neighbour's outline.
   const uint16_t across = tty_arm_left | tty_arm_right, down = tty_arm_up | tty_arm_down;
@@ -468,8 +472,29 @@ tty_cell tty_grid::classify(const env_screen& screen, int col, int row) const {
   const int black = screen.black();
   const int third =
       black != bg && black != fg && black != second && c.counts[black] > 0 ? black : -1;
-  for (int colour : {fg, second, third}) {
+
+  // A fine pattern changes colour often along its rows.
+  const auto f = static_cast<uint8_t>(fg);
+  int changes = 0, rows_seen = 0;
+  for (int y = 0; y < h; y++) {
+    int last = -1;
+    bool any = false;
+    for (int x = 0; x < w; x++) {
+      if (!c.known[y][x]) continue;
+      any = true;
+      if (last >= 0 && c.px[y][x] != last) changes++;
+      last = c.px[y][x];
+    }
+    rows_seen += any ? 1 : 0;
+  }
+  const int share = c.counts[fg] * 100 / c.total;  // of the second colour, at most 50
+  const bool patterned = rows_seen > 0 && changes >= 2 * rows_seen && share >= 10;
+
+  // Last, a line in the cell's most common colour, beside a fine pattern of it and another
+  // (a window's black edge on the one-plane desktop's dots).
+  for (int colour : {fg, second, third, patterned ? bg : -1}) {
     if (colour < 0) continue;
+    const auto other = static_cast<uint8_t>(colour == bg ? fg : bg);
     if (colour == third) {
       line_arms a = find_arms(screen, at, c, colour, max_thick);
       const uint16_t across = tty_arm_left | tty_arm_right;
@@ -489,25 +514,10 @@ tty_cell tty_grid::classify(const env_screen& screen, int col, int row) const {
     const uint16_t across = tty_arm_left | tty_arm_right, down = tty_arm_up | tty_arm_down;
     if (!(arms & down)) arms = across;
     if (!(arms & across)) arms = down;
-    return {static_cast<uint16_t>(tty_line | arms), static_cast<uint8_t>(colour), b};
+    return {static_cast<uint16_t>(tty_line | arms), static_cast<uint8_t>(colour), other};
   }
 
-  // A fine pattern changes colour often along its rows.
-  const auto f = static_cast<uint8_t>(fg);
-  int changes = 0, rows_seen = 0;
-  for (int y = 0; y < h; y++) {
-    int last = -1;
-    bool any = false;
-    for (int x = 0; x < w; x++) {
-      if (!c.known[y][x]) continue;
-      any = true;
-      if (last >= 0 && c.px[y][x] != last) changes++;
-      last = c.px[y][x];
-    }
-    rows_seen += any ? 1 : 0;
-  }
-  const int share = c.counts[fg] * 100 / c.total;  // of the second colour, at most 50
-  if (rows_seen > 0 && changes >= 2 * rows_seen && share >= 10) {
+  if (patterned) {
     return {static_cast<uint16_t>(tty_shade | (share < 35 ? 1 : 2)), f, b};
   }
 

@@ -155,6 +155,33 @@ TEST_F(KeyTest, TheSameKeyReadOnTheScreensGridFallsApart) {
   EXPECT_FALSE(clean);
 }
 
+// On the one-plane screen the panel is black with sparse white dots, the key white framed in
+// black: the key's last white rows in the row below are its edge, not a line.
+TEST_F(KeyTest, OnADottedPanelTheRowBelowAKeyIsThePanel) {
+  grid.set_layers({{panel, origin}});
+  screen.fill_pattern(panel, 1, screen.white(), screen.black(), all);
+  screen.fill(key, screen.white(), all);
+  screen.frame(key, 1, screen.black(), all);
+  screen.glyph(key.x + 4, key.y + 1, '7', screen.black(), -1, all);
+  update();
+  EXPECT_EQ(grid.at(37, 7).code, '7');
+  EXPECT_EQ(grid.at(36, 8).code, ' ') << grid.row_text(8);
+  EXPECT_EQ(grid.at(37, 8).code, ' ') << grid.row_text(8);
+}
+
+TEST_F(GridTest, OnTheOnePlaneDesktopAWindowsEdgeIsALine) {
+  // The desktop's dots, half black; a white window framed in black over them.
+  screen.fill_pattern(all, 4, screen.black(), screen.white(), all);
+  const env_rect outer{16, 72, 162, 309};
+  screen.fill(outer, screen.white(), all);
+  screen.frame(outer, 1, screen.black(), all);
+  grid.set_layers({{outer, {17, 92}}});
+  update();
+  EXPECT_EQ(grid.at(1, 10).code, tty_line | tty_arm_up | tty_arm_down) << grid.row_text(10);
+  EXPECT_EQ(grid.at(0, 10).code & tty_kind_mask, tty_shade);
+  EXPECT_EQ(grid.at(1, 24).code, tty_line | tty_arm_up | tty_arm_right) << grid.row_text(24);
+}
+
 TEST_F(GridTest, AWindowsCloseBoxShowsAsOne) {
   env_rect outer{240, 66, 154, 229};
   env_rect box{241, 67, 18, 18};

@@ -1,6 +1,7 @@
 // Whole screens of the terminal compared with the text grids in expected/: the desk menu
 // over each tool's window, the three windows where they open, the file picker over a window
-// and an alert. The time and date the Clock shows are masked ("hh: mm  xm", "mm/ dd/ yy").
+// and an alert, in colour and (the desk menu, the alert) on the one-plane screen. The time and date
+// the Clock shows are masked ("hh: mm  xm", "mm/ dd/ yy").
 //
 // When the drawing changes on purpose, a failing test leaves the screen it saw beside the
 // expected one as NAME.txt.actual, to look at and rename; with DESKTRIO_UPDATE_EXPECTED=1 in
@@ -58,6 +59,15 @@ class TtyScreen : public TtyTmux {
     ASSERT_TRUE(showing(text)) << text;
     cell_at at = find(text);
     click({at.col + right, at.row});
+  }
+  // The spooler opened, and the file it refuses chosen to add: its alert shows.
+  void alert_over_spooler() {
+    ASSERT_NO_FATAL_FAILURE(open_tool(3, "Add Name"));
+    ASSERT_NO_FATAL_FAILURE(click_text("Add Name...", 2));
+    ASSERT_TRUE(showing("Choose a file"));
+    type("PIC.XOL");
+    keys({"Enter"});
+    ASSERT_TRUE(showing("graphic")) << "the spooler refuses the file";
   }
   // The whole pane, once it has settled, is the expected grid NAME.txt.
   void screen_is(const std::string& name) {
@@ -127,13 +137,25 @@ TEST_F(TtyScreen, ThePickerOverTheClockListsTheNamesReadably) {
 
 TEST_F(TtyScreen, AnAlertOverTheSpooler) {
   start(80, 25);
-  ASSERT_NO_FATAL_FAILURE(open_tool(3, "Add Name"));
-  ASSERT_NO_FATAL_FAILURE(click_text("Add Name...", 2));
-  ASSERT_TRUE(showing("Choose a file"));
-  type("PIC.XOL");
-  keys({"Enter"});
-  ASSERT_TRUE(showing("graphic")) << "the spooler refuses the file";
+  ASSERT_NO_FATAL_FAILURE(alert_over_spooler());
   screen_is("alert-over-spooler");
+}
+
+// On the one-plane screen frames lie on the desktop's dots and the calculator's keys on a
+// dotted panel: the same rows, lines and text as in colour.
+TEST_F(TtyScreen, OnTheOnePlaneScreenTheDeskMenuOverTheCalculator) {
+  options_ += " --mono";
+  start(80, 25);
+  ASSERT_NO_FATAL_FAILURE(open_tool(1, "MC"));
+  ASSERT_NO_FATAL_FAILURE(click_text("Desk"));
+  screen_is("mono-desk-menu-over-calculator");
+}
+
+TEST_F(TtyScreen, OnTheOnePlaneScreenAnAlertOverTheSpooler) {
+  options_ += " --mono";
+  start(80, 25);
+  ASSERT_NO_FATAL_FAILURE(alert_over_spooler());
+  screen_is("mono-alert-over-spooler");
 }
 
 }  // namespace
