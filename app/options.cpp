@@ -187,7 +187,8 @@ std::string app_usage() {
          "\n"
          "In the terminal the mouse works where the terminal reports it. F10 opens the menu\n"
          "bar: Left and Right go from menu to menu, Up and Down through the entries, Return\n"
-         "chooses, Escape or F10 closes. Ctrl-C quits, as File > Quit does.\n";
+         "chooses, Escape or F10 closes. Ctrl-Q quits, as File > Quit does; Ctrl-C copies\n"
+         "the calculator's display and Ctrl-V pastes.\n";
 }
 
 std::string app_default_printer_path() {
