@@ -16,7 +16,7 @@ void add_with_zero(bcd_num& result, const dec_operand& l, const dec_operand& r) 
 }
 
 // result = left + right, with right's sign inverted by negate_right (0x80 for subtraction).
-// This is the whole method; add_signed below takes a shorter way where it can.
+// This is the whole method; add_short and add_long below take shorter ways where they can.
 //
 // The operand with the larger exponent, x (the left one on equal exponents), gives the
 // scale; the other, y, is shifted onto it and keeps at most 20 places, its 18 digits and two
@@ -78,15 +78,6 @@ void add_with_zero(bcd_num& result, const dec_operand& l, const dec_operand& r) 
     dec_round();
   }
   dec_store(result);
-}
-
-// Whether every nibble of two working mantissas is a digit (see dec_digits_valid), on
-// 64-bit words: places 5 to 20 of each, then places 1 to 4 of both together.
-inline bool digits_valid(dec_u128 a, dec_u128 b) {
-  uint64_t al = (uint64_t)a, bl = (uint64_t)b;
-  uint64_t top = (uint64_t)(a >> 64) | (uint64_t)(b >> 64) << 16;
-  uint64_t bad = (al & (al << 1 | al << 2)) | (bl & (bl << 1 | bl << 2));
-  return ((bad | (top & (top << 1 | top << 2))) & 0x8888888888888888) == 0;
 }
 
 // Places 1 to 16 of a number, place 1 in the top nibble: its bytes 2 to 9.
@@ -172,50 +163,134 @@ inline void put_short(bcd_num& n, unsigned byte0, uint64_t places1to16) {
   return true;
 }
 
+constexpr uint64_t guard_digits = 0xFF;  // in the low half of a working mantissa
+
+// x + y + carry_in in decimal on the two halves of a working mantissa (see dec_packed_add): x
+// holds valid digits, and a nibble of y may go above 9 where x's is 0. The carry out of the
+// low half says whether its top digit carried.
+inline void packed_add_halves(uint64_t& lo, uint64_t& hi, uint64_t y_lo, uint64_t y_hi) {
+  uint64_t t_lo = lo + 0x6666666666666666, t_hi = hi + 0x666666;
+  uint64_t sum_lo = t_lo + y_lo, carry = sum_lo < t_lo, sum_hi = t_hi + y_hi + carry;
+  uint64_t no_carry_lo = ~(sum_lo ^ t_lo ^ y_lo) & 0x1111111111111110;
+  uint64_t no_carry_hi = ~(sum_hi ^ t_hi ^ y_hi) & 0x1111110;
+  lo = sum_lo - ((no_carry_lo >> 2) | (no_carry_lo >> 3)) - ((carry ^ 1) * 6 << 60);
+  hi = sum_hi - ((no_carry_hi >> 2) | (no_carry_hi >> 3));
+}
+
+// Moves the digits of an operand whose first digit is 0 up to place 1 and lowers its exponent
+// to match; false when places 1 to 16 are all 0 or the exponent would fall below 1, which the
+// general way handles. lo and hi are the halves of its working mantissa.
+inline bool normalise_halves(uint64_t& lo, uint64_t& hi, int& exponent, uint64_t places1to16) {
+  if (places1to16 == 0) return false;
+  int k = __builtin_clzll(places1to16) / 4;  // 1 to 15
+  unsigned bits = 4 * (unsigned)k;
+  hi = (hi << bits | lo >> (64 - bits)) & 0xFFFF;
+  lo <<= bits;
+  exponent -= k;
+  return exponent >= 1;
+}
+
 // Longer numbers: two operands of valid digits, normalised here when their first digit is 0,
-// whose sum or difference keeps the scale of x, neither carrying out of place 1 nor
-// cancelling place 1. Then nothing moves after the addition, and the rounding can ride in it: the
-// guard digits of x are 0, so the 5 added to place 19 of y (or of its complement) cannot carry
-// twice. An exact half that is rounded down shows before the addition: the difference's guard
-// digits read 5 and 0 exactly when y's do. Everything else, and a rounding that carries out of the
-// top, takes add_general.
-[[gnu::noinline]] void add_signed(bcd_num& result, const bcd_num& right, const bcd_num& left,
-                                  uint8_t negate_right) {
-  uint8_t lb = left.b[0], rb = right.b[0] ^ negate_right;
-  dec_u128 lm = dec_mantissa_of(left), rm = dec_mantissa_of(right);
-  int le = lb & 0x7F, re = rb & 0x7F;
-  if (le == 0 || re == 0 || !digits_valid(lm, rm)) {
+// x the one of larger magnitude (on equal exponents the larger digits, which gives the same
+// result as the general way). Where the sum or difference keeps the scale of x, neither
+// carrying out of place 1 nor cancelling place 1, nothing moves after the addition, and the
+// rounding can ride in it: the guard digits of x are 0, so the 5 added to place 19 of y (or of
+// its complement) cannot carry twice. An exact half that is rounded down shows before the
+// addition: the difference's guard digits read 5 and 0 exactly when y's do. A sum that
+// carries out of place 1 is rounded again one place higher, and a difference that cancels
+// place 1 where y lost no digit (exponents 0 or 1 apart) is exact and moves up to its first
+// digit. The rest takes add_general.
+[[gnu::noinline]] void add_long(bcd_num& result, const bcd_num& right, const bcd_num& left,
+                                uint8_t negate_right) {
+  uint64_t l_lo, r_lo;
+  uint16_t l_hi16, r_hi16;
+  std::memcpy(&l_lo, left.b, 8);  // byte 0 where the guard digits go
+  std::memcpy(&r_lo, right.b, 8);
+  std::memcpy(&l_hi16, left.b + 8, 2);
+  std::memcpy(&r_hi16, right.b + 8, 2);
+  if constexpr (std::endian::native != std::endian::little) {
+    dec_u128 l = dec_mantissa_of(left), r = dec_mantissa_of(right);
+    l_lo = (uint64_t)l | left.b[0];
+    r_lo = (uint64_t)r | right.b[0];
+    l_hi16 = (uint16_t)(l >> 64);
+    r_hi16 = (uint16_t)(r >> 64);
+  }
+  uint64_t l_hi = l_hi16, r_hi = r_hi16;
+  unsigned lb = (uint8_t)l_lo, rb = (uint8_t)r_lo ^ negate_right;
+  l_lo &= ~guard_digits;
+  r_lo &= ~guard_digits;
+  int le = (int)(lb & 0x7F), re = (int)(rb & 0x7F);
+  uint64_t top = l_hi | r_hi << 16;
+  uint64_t bad = (l_lo & (l_lo << 1 | l_lo << 2)) | (r_lo & (r_lo << 1 | r_lo << 2)) |
+                 (top & (top << 1 | top << 2));
+  if (le == 0 || re == 0 || (bad & 0x8888888888888888) != 0) {
     return add_general(result, right, left, negate_right);
   }
-  if ((lm >> 76) == 0 && !dec_normalise_operand(lm, le)) {
+  if ((l_hi >> 12) == 0 && !normalise_halves(l_lo, l_hi, le, places1to16_of(left))) {
     return add_general(result, right, left, negate_right);
   }
-  if ((rm >> 76) == 0 && !dec_normalise_operand(rm, re)) {
+  if ((r_hi >> 12) == 0 && !normalise_halves(r_lo, r_hi, re, places1to16_of(right))) {
     return add_general(result, right, left, negate_right);
   }
-  bool right_is_x = re > le;
-  uint8_t xb = right_is_x ? rb : lb, yb = right_is_x ? lb : rb;
-  dec_u128 xm = right_is_x ? rm : lm;
-  int xe = right_is_x ? re : le, shift = right_is_x ? re - le : le - re;
-  dec_u128 ym = (right_is_x ? lm : rm) >> (4 * (shift < 20 ? shift : 20));
-  bool unlike = ((xb ^ yb) & 0x80) != 0;
+  bool right_is_x = ((dec_u128)((uint64_t)re << 16 | r_hi) << 64 | r_lo) >
+                    ((dec_u128)((uint64_t)le << 16 | l_hi) << 64 | l_lo);
+  unsigned xsign = (right_is_x ? rb : lb) & 0x80;
+  uint64_t x_lo = right_is_x ? r_lo : l_lo, x_hi = right_is_x ? r_hi : l_hi;
+  uint64_t y_lo = right_is_x ? l_lo : r_lo, y_hi = right_is_x ? l_hi : r_hi;
+  int exponent = right_is_x ? re : le, shift = right_is_x ? re - le : le - re;
+  dec_u128 ym = ((dec_u128)y_hi << 64 | y_lo) >> (4 * (shift < 20 ? shift : 20));
+  bool unlike = ((lb ^ rb) & 0x80) != 0;
   unsigned half = unlike && shift >= 3 && (uint8_t)ym == 0x50 ? 0 : 0x50;
-  dec_u128 m = dec_packed_add(xm, (unlike ? dec_nines - ym : ym) + half, unlike) & dec_digit_bits;
-  m &= ~dec_guard_mask;
-  // Place 1 must hold 1 to 9 with nothing above it. Digits of exactly 1 followed by zeros
-  // may be a difference just below 0.1 that the rounding lifted: that one goes the long way.
-  if ((unsigned)(m >> 76) - 1 >= 9 || m == dec_place1) {
-    return add_general(result, right, left, negate_right);
+  if (unlike) ym = dec_nines - ym + 1;  // ten's complement
+  packed_add_halves(x_lo, x_hi, (uint64_t)ym + half, (uint64_t)(ym >> 64));
+  x_hi &= 0xFFFFFF;                         // a difference's carry out of the 22nd digit goes
+  unsigned first = (unsigned)(x_hi >> 12);  // place 1 and the overflow pair above it
+  uint64_t stored_lo = x_lo & ~guard_digits;
+  if (first - 1 < 9 && (x_hi != 0x1000 || stored_lo != 0)) {
+    // Digits of exactly 1 followed by zeros may be a difference just below 0.1 that the
+    // rounding lifted: that one goes the general way.
+    dec_put_mantissa(result, (uint8_t)(xsign | (unsigned)exponent),
+                     (dec_u128)x_hi << 64 | stored_lo);
+    return;
   }
-  dec_put_mantissa(result, (uint8_t)((xb & 0x80) | xe), m);
+  if (!unlike && first >= 10) {
+    // Rounded on place 18 instead: 5 more there, less the 5 already in place 19. The sum is
+    // below 2, so it carries out of place 1 but once.
+    packed_add_halves(x_lo, x_hi, 0x450, 0);
+    if (++exponent > 127) {
+      result.b[0] = 0x00;
+      return;
+    }
+    dec_u128 m = ((dec_u128)x_hi << 64 | x_lo) >> 4;
+    dec_put_mantissa(result, (uint8_t)(xsign | (unsigned)exponent), m & ~dec_guard_mask);
+    return;
+  }
+  if (unlike && shift <= 1 && first == 0) {
+    // y lost no digit, and the difference without the 5 in place 19 is exact: places 19 and
+    // 20 are 0 once it has moved up to its first digit.
+    dec_u128 m = dec_packed_sub((dec_u128)x_hi << 64 | x_lo, 0x50);
+    if (m == 0) {
+      result.b[0] = 0x00;
+      return;
+    }
+    int k = dec_leading_zero_digits(m);
+    exponent -= k;
+    if (exponent < 1) {
+      result.b[0] = 0x00;
+      return;
+    }
+    dec_put_mantissa(result, (uint8_t)(xsign | (unsigned)exponent), m << (4 * k));
+    return;
+  }
+  add_general(result, right, left, negate_right);
 }
 
 }  // namespace
 
 void dec_add(bcd_num& result, const bcd_num& right, const bcd_num& left) {
-  if (!add_short(result, right, left, 0x00)) add_signed(result, right, left, 0x00);
+  if (!add_short(result, right, left, 0x00)) add_long(result, right, left, 0x00);
 }
 
 void dec_sub(bcd_num& result, const bcd_num& right, const bcd_num& left) {
-  if (!add_short(result, right, left, 0x80)) add_signed(result, right, left, 0x80);
+  if (!add_short(result, right, left, 0x80)) add_long(result, right, left, 0x80);
 }
