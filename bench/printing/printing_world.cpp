@@ -115,7 +115,8 @@ world::world() {
   if (bare) {
     core->add_idle_hook([this](int64_t) { port->poll(); });
   } else {
-    core->add_idle_hook([this](int64_t) { port->poll(); }, [this] { return port->next_poll_us(); });
+    core->add_idle_hook([this](int64_t now_us) { port->poll(now_us); },
+                        [this] { return port->next_poll_us(); });
     core->set_spin_progress([this] { return port->accepted(); });
   }
   sender = core->register_app("bench", [](const env_message&) {});

@@ -173,8 +173,7 @@ void printer_port::deliver(int64_t now_us) {
   }
 }
 
-void printer_port::poll() {
-  int64_t now = clock_.now_us();
+void printer_port::poll(int64_t now) {
   if (pending() > 0) {
     bool idle = schedule_.idle(accepted(), now);
     if ((idle || full()) && schedule_.due(now)) deliver(now);

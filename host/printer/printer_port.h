@@ -86,7 +86,9 @@ class printer_port {
 
   // The event loop's turn: delivers after the idle time, retries a busy or failed device,
   // and gives the device its own turn.
-  void poll();
+  void poll() { poll(clock_.now_us()); }
+  // The same with the clock as the caller has just read it.
+  void poll(int64_t now_us);
   // When poll() next has something to do (the clock's now_us()); INT64_MAX for nothing.
   int64_t next_poll_us() const;
   // Hands the device what it takes now; true when nothing is left.

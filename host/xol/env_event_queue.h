@@ -206,7 +206,8 @@ class env_event_queue {
   void dispatch_input(const env_input& ev);
   void apply_pointer(const env_input& ev);
   bool frontend_wait(int64_t deadline_us);
-  void spin_check();
+  // now_us: the clock as just read, or -1 to read it.
+  void spin_check(int64_t now_us = -1);
   bool wait_input(int64_t deadline_us);
 
   env_core& core_;

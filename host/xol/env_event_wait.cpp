@@ -42,13 +42,13 @@ bool env_event_queue::frontend_wait(int64_t deadline_us) {
 
 // The timer-0 loop has found nothing pending for a while: now and then the front end gets to
 // look for input, and when the spinning gets nowhere the core rests briefly on it.
-void env_event_queue::spin_check() {
+void env_event_queue::spin_check(int64_t now_us) {
   if (frontend_ == nullptr) return;
   if (!spin_.real_clock()) {
     frontend_->poll(core_);
     return;
   }
-  int64_t now = clock_.now_us();
+  const int64_t now = now_us >= 0 ? now_us : clock_.now_us();
   if (!spin_.poll_due(now)) return;
   frontend_->poll(core_);
   bool input_came = !raw_.empty() || posted_.pending(std::memory_order_relaxed);
@@ -106,8 +106,12 @@ int16_t env_event_queue::op_event_multi(env_op_args& a, bool hooks_ran) {
 bool env_event_queue::idle_pass(const param_block& pb, bool* hooks_ran) {
   if (!idle_request(pb) || !nothing_pending()) return false;
   quiet_ = true;
+  // The hooks and the look at the front end come on the same pass, and one reading of the
+  // clock serves both.
+  int64_t now = -1;
   if (spin_.hooks_due() && !hooks_.empty()) {
-    run_idle_hooks();
+    now = clock_.now_us();
+    hooks_.run(now);
     // A hook may have brought something (input, posted work) that the full wait answers.
     if (!nothing_pending()) {
       *hooks_ran = true;
@@ -115,7 +119,7 @@ bool env_event_queue::idle_pass(const param_block& pb, bool* hooks_ran) {
     }
   }
   answer_idle(pb.int_out);
-  if (spin_.pass()) spin_check();
+  if (spin_.pass()) spin_check(now);
   return true;
 }
 
