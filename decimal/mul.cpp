@@ -113,27 +113,28 @@ inline rounded_product multiply(uint64_t a, uint64_t b) {
 // digits each, as typed, convert only those and multiply exactly, with nothing to round;
 // longer ones take mul_long, and everything else mul_general.
 void dec_mul(bcd_num& result, const bcd_num& right, const bcd_num& left) {
-  uint8_t lb = left.b[0], rb = right.b[0];
-  // The digits are read as they are stored (dec_put_mantissa), so that a result stored just
-  // before can be read again at once.
-  dec_u128 lm = dec_mantissa_of(left), rm = dec_mantissa_of(right);
-  uint64_t places9to18 = (uint64_t)(lm | rm) & 0x0000FFFFFFFFFF00;
-  int e = (lb & 0x7F) + (rb & 0x7F) - 64;
-  if (places9to18 != 0 || (lb & 0x7F) == 0 || (rb & 0x7F) == 0 || e < 0 || e > 127) {
+  dec_words l = dec_words_of(left), r = dec_words_of(right);
+  unsigned el = (unsigned)l.lo & 0x7F, er = (unsigned)r.lo & 0x7F;
+  int e = (int)(el + er) - 64;
+  // Places 9 to 18 are bytes 1 to 5.
+  if (((l.lo | r.lo) & 0x0000FFFFFFFFFF00) != 0 || el == 0 || er == 0 || e < 1 || e > 127) {
     return mul_long(result, right, left);
   }
-  uint64_t both = dec_binary_of_halves((uint64_t)(lm >> 48) << 32 | (uint32_t)(rm >> 48));
+  // Places 1 to 8 of each, bytes 6 to 9, side by side.
+  uint64_t both = dec_binary_of_halves((l.lo >> 48 | (uint64_t)l.hi << 16) << 32 |
+                                       (r.lo >> 48 | (uint64_t)r.hi << 16));
   uint64_t a = both >> 32, b = (uint32_t)both;
   // 10^7 to 10^8 - 1: the first digit not 0, and no nibble above 9 carrying past place 1.
   if (a - ten7 >= ten8 - ten7 || b - ten7 >= ten8 - ten7) return mul_long(result, right, left);
   // The product of 15 or 16 digits, exact: first digit 0 moves it one place up.
-  uint64_t digits = dec_packed_of16(a * b);
-  int lower = (digits >> 60) == 0;
-  digits <<= 4 * lower;
-  e -= lower;
+  uint64_t product = a * b;
+  unsigned lower = product < 1000000000000000;
+  uint64_t digits = dec_packed_of16(product) << (4 * lower);
+  e -= (int)lower;
   if (e <= 0) {
     result.b[0] = 0x00;
   } else {
-    dec_put_mantissa(result, (uint8_t)(((lb ^ rb) & 0x80) | e), (dec_u128)digits << 16);
+    uint8_t sign = (uint8_t)((l.lo ^ r.lo) & 0x80);
+    dec_put_mantissa(result, (uint8_t)(sign | e), dec_nibbles(digits >> 48, digits << 16));
   }
 }
