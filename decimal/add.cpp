@@ -114,33 +114,36 @@ inline void put_short(bcd_num& n, unsigned byte0, uint64_t places1to16) {
   if ((left.b[1] | right.b[1]) != 0) return false;  // places 17 and 18
   uint64_t lw = places1to16_of(left), rw = places1to16_of(right);
   uint64_t bad = (lw & (lw << 1 | lw << 2)) | (rw & (rw << 1 | rw << 2));
-  if (((bad & 0x8888888888888888) | ((lw | rw) & 0xF)) != 0) return false;  // and place 16
+  if ((bad & 0x8888888888888888) != 0) return false;
   unsigned lb = left.b[0], rb = right.b[0] ^ negate_right;
-  int le = (int)(lb & 0x7F), re = (int)(rb & 0x7F);
-  if (le == 0 || re == 0) return false;
+  int64_t le = lb & 0x7F, re = rb & 0x7F;
+  if (((le - 1) | (re - 1)) < 0) return false;  // exponent bits 0
   // A first digit 0 (0.05 is typed as the digits 0 5): digits all 0 act as zero, and a number
   // too small to hold once normalised too, which the general way handles.
   if ((lw >> 60) == 0) {
     if (lw == 0) return false;
-    int k = __builtin_clzll(lw) / 4;
+    int64_t k = __builtin_clzll(lw) / 4;
     lw <<= 4 * k;
     le -= k;
     if (le < 1) return false;
   }
   if ((rw >> 60) == 0) {
     if (rw == 0) return false;
-    int k = __builtin_clzll(rw) / 4;
+    int64_t k = __builtin_clzll(rw) / 4;
     rw <<= 4 * k;
     re -= k;
     if (re < 1) return false;
   }
   // x is the operand of larger magnitude, which on equal exponents gives the same result as
   // the general way: the sum is the same, and a difference takes the sign of the larger.
-  bool right_is_x = ((dec_u128)(unsigned)re << 64 | rw) > ((dec_u128)(unsigned)le << 64 | lw);
+  bool right_is_x =
+      dec_unpredictable(((dec_u128)(uint64_t)re << 64 | rw) > ((dec_u128)(uint64_t)le << 64 | lw));
   uint64_t xw = right_is_x ? rw : lw, yw = right_is_x ? lw : rw;
-  int xe = right_is_x ? re : le;
+  int64_t xe = right_is_x ? re : le;
+  unsigned xsign = dec_unpredictable((right_is_x ? rb : lb) & 0x80);
   unsigned shift_bits = 4 * (unsigned)(right_is_x ? re - le : le - re) + 4;
-  if (shift_bits > (unsigned)__builtin_ctzll(yw)) return false;  // y's digits would leave
+  // y's digits must stay in places 1 to 15 once aligned, x's there already.
+  if ((xw & 0xF) != 0 || shift_bits > (unsigned)__builtin_ctzll(yw)) return false;
   uint64_t yv = yw >> shift_bits;
   uint64_t unlike = ((lb ^ rb) >> 7) & 1;
   uint64_t addend = (unlike ? 0x0999999999999999 - yv : yv) + unlike;  // ten's complement
@@ -153,13 +156,13 @@ inline void put_short(bcd_num& n, unsigned byte0, uint64_t places1to16) {
     result.b[0] = 0x00;
     return true;
   }
-  int k = __builtin_clzll(digits) / 4;
-  int exponent = xe + 1 - k;
+  int64_t k = __builtin_clzll(digits) / 4;
+  int64_t exponent = xe + 1 - k;
   if (exponent < 1 || exponent > 127) {
     result.b[0] = 0x00;
     return true;
   }
-  put_short(result, ((right_is_x ? rb : lb) & 0x80) | (unsigned)exponent, digits << (4 * k));
+  put_short(result, xsign | (unsigned)exponent, digits << (4 * k));
   return true;
 }
 
