@@ -12,6 +12,7 @@
 
 #include "decimal/decimal.h"
 #include "decimal/packed.h"
+#include "decimal/work.h"
 
 // 10^0 to 10^19.
 struct dec_pow10_table {
@@ -87,4 +88,24 @@ inline bool dec_normalised_binary(const dec_stored& s, uint64_t& value, int& exp
   }
   value = v;
   return true;
+}
+
+// Writes digits + carry_in, 18 digits found in binary and at most 3 short (10^18 meaning the
+// rounding carried out of the top), as the result of the given sign and exponent. The
+// digits are converted from digits alone, so that the conversion need not wait for
+// carry_in, and the last pair takes carry_in; when that pair carries (rarely), or the
+// exponent leaves 1 to 127, dec_finish writes the result instead.
+inline void dec_put_binary(bcd_num& result, uint8_t sign, uint64_t digits, unsigned carry_in,
+                           int exponent) {
+  uint64_t q2 = digits / 100, q6 = digits / 1000000, q10 = digits / 10000000000,
+           q14 = digits / 100000000000000;
+  uint64_t last = digits - q2 * 100 + carry_in;
+  if (last >= 100 || exponent <= 0 || exponent > 127) [[unlikely]] {
+    return dec_finish(result, sign, digits + carry_in, false, exponent);
+  }
+  const uint16_t* packed = dec_packed4.v;
+  uint64_t lo = (uint64_t)packed[q10 - q14 * 10000] << 48 |
+                (uint64_t)packed[q6 - q10 * 10000] << 32 | (uint64_t)packed[q2 - q6 * 10000] << 16 |
+                (uint64_t)packed[last] << 8;
+  dec_put_mantissa(result, (uint8_t)(sign | exponent), dec_nibbles(packed[q14], lo));
 }

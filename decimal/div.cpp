@@ -59,9 +59,7 @@ inline rounded_quotient divide(uint64_t a, uint64_t b, int e) {
 }
 
 // Operands of more than 8 significant digits, or not normalised: both are normalised in
-// binary. The quotient's digits are found while its rounding is, the last pair taking it;
-// when that pair carries (rarely), or the exponent leaves the range, dec_finish takes the
-// whole result instead.
+// binary, and the quotient's digits are converted while its rounding is decided.
 [[gnu::noinline]] void div_long(bcd_num& result, const bcd_num& right, const bcd_num& left) {
   dec_stored ls = dec_stored_of(left), rs = dec_stored_of(right);
   uint64_t a, b;
@@ -77,17 +75,7 @@ inline rounded_quotient divide(uint64_t a, uint64_t b, int e) {
   }
   rounded_quotient q = divide(a, b, e);
   uint8_t sign = (uint8_t)((ls.byte0and1 ^ rs.byte0and1) & 0x80);
-  uint64_t q2 = q.quotient / 100, q6 = q.quotient / 1000000, q10 = q.quotient / 10000000000,
-           q14 = q.quotient / 100000000000000;
-  uint64_t last = q.quotient - q2 * 100 + q.round_up;
-  if (last >= 100 || q.e <= 0 || q.e > 127) [[unlikely]] {
-    return dec_finish(result, sign, q.quotient + q.round_up, false, q.e);
-  }
-  const uint16_t* packed = dec_packed4.v;
-  uint64_t lo = (uint64_t)packed[q10 - q14 * 10000] << 48 |
-                (uint64_t)packed[q6 - q10 * 10000] << 32 | (uint64_t)packed[q2 - q6 * 10000] << 16 |
-                (uint64_t)packed[last] << 8;
-  dec_put_mantissa(result, (uint8_t)(sign | q.e), dec_nibbles(packed[q14], lo));
+  dec_put_binary(result, sign, q.quotient, q.round_up, q.e);
 }
 
 }  // namespace

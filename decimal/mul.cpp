@@ -73,9 +73,7 @@ inline rounded_product multiply(uint64_t a, uint64_t b) {
 }
 
 // Operands of more than 8 significant digits, or not normalised: both are normalised in
-// binary. The product's digits are found from its estimate, and the last pair from the
-// estimate's plus short_by; when that pair carries (rarely), or the exponent leaves the
-// range, dec_finish takes the whole result instead.
+// binary, and the product's digits are converted from its estimate.
 [[gnu::noinline]] void mul_long(bcd_num& result, const bcd_num& right, const bcd_num& left) {
   dec_stored ls = dec_stored_of(left), rs = dec_stored_of(right);
   uint64_t a, b;
@@ -92,17 +90,7 @@ inline rounded_product multiply(uint64_t a, uint64_t b) {
   rounded_product p = multiply(a, b);
   e -= p.lower;
   uint8_t sign = (uint8_t)((ls.byte0and1 ^ rs.byte0and1) & 0x80);
-  uint64_t q2 = p.estimate / 100, q6 = p.estimate / 1000000, q10 = p.estimate / 10000000000,
-           q14 = p.estimate / 100000000000000;
-  uint64_t last = p.estimate - q2 * 100 + p.short_by;
-  if (last >= 100 || e <= 0 || e > 127) [[unlikely]] {
-    return dec_finish(result, sign, p.estimate + p.short_by, false, e);
-  }
-  const uint16_t* packed = dec_packed4.v;
-  uint64_t lo = (uint64_t)packed[q10 - q14 * 10000] << 48 |
-                (uint64_t)packed[q6 - q10 * 10000] << 32 | (uint64_t)packed[q2 - q6 * 10000] << 16 |
-                (uint64_t)packed[last] << 8;
-  dec_put_mantissa(result, (uint8_t)(sign | e), dec_nibbles(packed[q14], lo));
+  dec_put_binary(result, sign, p.estimate, p.short_by, e);
 }
 
 }  // namespace
