@@ -63,14 +63,31 @@ inline dec_stored dec_stored_of(const bcd_num& n) {
   return {w.lo >> 16 | (uint64_t)w.hi << 48, (unsigned)w.lo & 0xFFFF};
 }
 
-// The 18 digits as they stand (places 1 to 16 in w, 17 and 18 in the byte t), each nibble
-// counting its value in its place.
-inline uint64_t dec_binary18(uint64_t w, unsigned t) {
+// The weights of the 4-digit groups and the last pair of an operand whose first k digits are
+// 0, once normalised: 10^(14 + k), 10^(10 + k), 10^(6 + k), 10^(2 + k) and 10^k. (A weight
+// beyond 64 bits wraps, but meets only a group of zeros.)
+struct dec_weight_table {
+  uint64_t w[16][5];
+};
+constexpr dec_weight_table dec_make_weights() {
+  dec_weight_table t{};
+  for (int k = 0; k < 16; ++k) {
+    for (int j = 0; j < 4; ++j) t.w[k][j] = dec_pow10.v[k] * dec_pow10.v[14 - 4 * j];
+    t.w[k][4] = dec_pow10.v[k];
+  }
+  return t;
+}
+inline constexpr dec_weight_table dec_weights = dec_make_weights();
+
+// The 18 digits (places 1 to 16 in w, 17 and 18 in the byte t), each nibble counting its
+// value in its place, weighed as the first k digits 0 ask.
+inline uint64_t dec_binary18(uint64_t w, unsigned t, int k) {
+  const uint64_t* weight = dec_weights.w[k];
   uint64_t x = w - 6 * ((w >> 4) & 0x0F0F0F0F0F0F0F0F);  // digit pairs
   x -= 156 * ((x >> 8) & 0x00FF00FF00FF00FF);            // groups of four
   uint64_t last = t - 6 * (t >> 4);
-  return ((x >> 48) * dec_pow10.v[14] + ((x >> 32) & 0xFFFF) * dec_pow10.v[10]) +
-         (((x >> 16) & 0xFFFF) * dec_pow10.v[6] + ((x & 0xFFFF) * 100 + last));
+  return ((x >> 48) * weight[0] + ((x >> 32) & 0xFFFF) * weight[1]) +
+         (((x >> 16) & 0xFFFF) * weight[2] + ((x & 0xFFFF) * weight[3] + last * weight[4]));
 }
 
 // The operand's 18 digits moved up to place 1, in binary, and its exponent lowered to match.
@@ -80,13 +97,13 @@ inline uint64_t dec_binary18(uint64_t w, unsigned t) {
 inline bool dec_normalised_binary(const dec_stored& s, uint64_t& value, int& exponent) {
   exponent = (int)(s.byte0and1 & 0x7F);
   if (s.places1to16 == 0) return false;
-  uint64_t v = dec_binary18(s.places1to16, s.byte0and1 >> 8);
-  if ((s.places1to16 >> 60) == 0) {
+  if ((s.places1to16 >> 60) != 0) {
+    value = dec_binary18(s.places1to16, s.byte0and1 >> 8, 0);
+  } else {
     int k = std::countl_zero(s.places1to16) / 4;
-    v *= dec_pow10.v[k];
+    value = dec_binary18(s.places1to16, s.byte0and1 >> 8, k);
     exponent -= k;
   }
-  value = v;
   return true;
 }
 
