@@ -58,10 +58,12 @@ struct env_dialog_object {
 };
 
 // What lies over the windows while it shows (the open menu's entries, an alert, the file
-// picker): its part of the screen and the corner its contents are laid out from.
+// picker): its part of the screen, the corner its contents are laid out from, and how wide
+// the shadow is that its area holds along its right and bottom edges.
 struct env_overlay {
   env_rect area;
   env_point origin;
+  int shadow = 0;
 };
 
 class env_modal;

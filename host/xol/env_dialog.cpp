@@ -111,7 +111,7 @@ std::vector<env_dialog_object> env_dialog::objects() {
 
 std::vector<env_overlay> env_core::overlays() const {
   std::vector<env_overlay> out;
-  if (dialog_ != nullptr) out.push_back({dialog_->area(), dialog_->origin()});
+  if (dialog_ != nullptr) out.push_back({dialog_->area(), dialog_->origin(), 2 * root_frame});
   if (!menu_shown_.area.empty()) out.push_back(menu_shown_);
   return out;
 }

@@ -108,7 +108,7 @@ class env_menu_modal : public env_modal {
       s.text(r.x, r.y, m.entries[e].c_str(), 40, s.black(), -1, r);
     }
     // The frame and shadow are the menu's; the entries are laid out from the first.
-    shown_ = {drop_, {m.entry_rects[0].x, drop_.y + 1}};
+    shown_ = {drop_, {m.entry_rects[0].x, drop_.y + 1}, 1};
   }
   void close() {
     if (menu_ < 0) return;

@@ -36,6 +36,10 @@ constexpr int w = tty_grid::cell_w, h = tty_grid::cell_h;
 // shown beside it taken away.
 struct cell_pixels {
   env_rect band;  // the part of the screen the cell's row shows: the menu bar, or the desk
+  // On a menu's or a dialog's layer, its paper: the area less its shadow. Beyond it the cell
+  // reads white.
+  env_rect paper;
+  uint8_t white;
   bool known[h][w];
   uint8_t px[h][w];
   int counts[256];
@@ -59,7 +63,8 @@ std::vector<tty_layer> tty_layers_of(const env_core& core) {
   std::vector<tty_layer> out;
   // An open menu or a dialog lies over every window, and is read on its own grid: its
   // entries and lines do not lie on the grid of the window below.
-  for (const env_overlay& o : core.overlays()) out.push_back({o.area, o.origin, {-1, -1}, true});
+  for (const env_overlay& o : core.overlays())
+    out.push_back({o.area, o.origin, {-1, -1}, true, o.shadow});
   for (const env_window_frame& win : core.window_frames()) {
     env_point close = core.close_box_point(win.handle);
     if (close == env_point{0, 0}) close = {-1, -1};  // none
@@ -298,7 +303,9 @@ line_arms find_arms(const env_screen& screen, env_point at, const cell_pixels& c
   auto is = [&](int x, int y) {  // cell coordinates; outside the cell, the screen's pixels
     if (x >= 0 && x < w && y >= 0 && y < h) return c.known[y][x] && c.px[y][x] == colour;
     int sx = at.x + x, sy = at.y + y;
-    return c.band.contains(sx, sy) && screen.pixel(sx, sy) == colour;
+    if (!c.band.contains(sx, sy)) return false;
+    if (!c.paper.empty() && !c.paper.contains(sx, sy)) return colour == c.white;
+    return screen.pixel(sx, sy) == colour;
   };
   line_arms out;
   int rows = 0, cols = 0;
@@ -414,17 +421,34 @@ tty_cell tty_grid::classify(const env_screen& screen, int col, int row) const {
   }
   cell_pixels c;
   c.band = env_intersect(band(row), screen.bounds());
-  read_cell(screen, at, c);
+  c.paper = {};
+  c.white = screen.white();
   if (layer != nullptr && layer->paper) {
-    // Beside a menu or a dialog, and in the part of its cell that another row shows: paper.
+    const env_rect& a = layer->area;
+    c.paper = {a.x, a.y, a.w - layer->shadow, a.h - layer->shadow};
+  }
+  read_cell(screen, at, c);
+  if (!c.paper.empty()) {
+    // Beside a menu or a dialog, under its shadow, and in the part of its cell that another
+    // row shows: paper. A cell that holds nothing of it but shadow is the shadow's shade.
+    int on_paper = 0, shadow = 0;
+    uint8_t shadow_colour = screen.black();
     for (int y = 0; y < h; y++)
       for (int x = 0; x < w; x++) {
         const int sx = at.x + x, sy = at.y + y;
         if (!screen.bounds().contains(sx, sy)) continue;
-        if (c.known[y][x] && layer->area.contains(sx, sy)) continue;
+        if (c.known[y][x] && c.paper.contains(sx, sy)) {
+          on_paper++;
+          continue;
+        }
+        if (c.known[y][x] && layer->area.contains(sx, sy) && c.px[y][x] != screen.white()) {
+          shadow++;
+          shadow_colour = c.px[y][x];
+        }
         c.known[y][x] = true;
         c.px[y][x] = screen.white();
       }
+    if (on_paper == 0 && shadow > 0) return {tty_shade | 1, shadow_colour, screen.white()};
   }
   for (int dr = -1; dr <= 1; dr++) {
     for (int dc = -1; dc <= 1; dc++) {

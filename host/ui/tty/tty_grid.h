@@ -51,8 +51,9 @@ struct tty_layer {
   env_point origin;
   env_point close_box{-1, -1};  // its centre, when the window has one
   // A menu or a dialog: white paper, so that its frame's cells read as its own whatever lies
-  // beside it.
+  // beside it; its area holds its shadow, this wide, along the right and bottom edges.
   bool paper = false;
+  int shadow = 0;
   bool operator==(const tty_layer&) const = default;
 };
 

@@ -224,7 +224,7 @@ TEST_F(DeskGridTest, AMenuDroppedFromTheBarHasItsFrameOnRowsOfItsOwn) {
   screen.fill({10, 70, 141, 1}, screen.black(), all);
   const char* entries[] = {"  Calculator", "  Clock", "  Print Spooler"};
   for (int e = 0; e < 3; e++) screen.text(16, 21 + 16 * e, entries[e], 40, screen.black(), -1, all);
-  grid.set_layers({{drop, {16, 21}, {-1, -1}, true}});
+  grid.set_layers({{drop, {16, 21}, {-1, -1}, true, 1}});
   update();
   EXPECT_EQ(row(0, 2, 6), "Desk") << "the menu bar, whole, on the top row";
   EXPECT_EQ(row(1, 1, 19), "+----------------+");
@@ -239,6 +239,26 @@ TEST_F(DeskGridTest, AMenuDroppedFromTheBarHasItsFrameOnRowsOfItsOwn) {
   EXPECT_LT(grid.cell_centre(5, 0).y, 19);
 }
 
+TEST_F(DeskGridTest, AShadowInTheRowBelowADialogsFrameIsALightShade) {
+  // The frame in the last two pixels of a row, the shadow in the first four of the next.
+  const env_rect root{128, 125, 384, 142};
+  screen.fill(root, screen.white(), all);
+  screen.frame({126, 123, 388, 146}, 2, screen.black(), all);
+  screen.fill({514, 127, 4, 144}, screen.black(), all);
+  screen.fill({130, 269, 388, 4}, screen.black(), all);
+  grid.set_layers({{{126, 123, 392, 150}, {root.x, root.y}, {-1, -1}, true, 4}});
+  update();
+  // The frame's bottom whole, its corners clean; below it the shadow, a light shade.
+  EXPECT_EQ(grid.at(15, 16).code, tty_line | tty_arm_up | tty_arm_right) << grid.row_text(16);
+  EXPECT_EQ(grid.at(16, 16).code, tty_line | tty_arm_left | tty_arm_right) << grid.row_text(16);
+  EXPECT_EQ(grid.at(64, 16).code, tty_line | tty_arm_left | tty_arm_up) << grid.row_text(16);
+  for (int col = 16; col <= 64; col++)
+    EXPECT_EQ(grid.at(col, 17).code, tty_shade | 1) << col << ": " << grid.row_text(17);
+  EXPECT_EQ(grid.at(17, 17).fg, screen.black());
+  EXPECT_EQ(grid.at(15, 17).code & tty_kind_mask, tty_shade) << "the desktop";
+  EXPECT_EQ(grid.at(15, 17).fg, screen.colour(2)) << "the desktop";
+}
+
 TEST_F(DeskGridTest, ADialogsFrameAndShadowEndInItsCorners) {
   // Its frame two pixels wide around the root, the shadow twice as wide below and right.
   const env_rect root{128, 125, 384, 150};
@@ -246,7 +266,7 @@ TEST_F(DeskGridTest, ADialogsFrameAndShadowEndInItsCorners) {
   screen.frame({126, 123, 388, 154}, 2, screen.black(), all);
   screen.fill({514, 127, 4, 152}, screen.black(), all);
   screen.fill({130, 277, 388, 4}, screen.black(), all);
-  grid.set_layers({{{126, 123, 392, 158}, {root.x, root.y}, {-1, -1}, true}});
+  grid.set_layers({{{126, 123, 392, 158}, {root.x, root.y}, {-1, -1}, true, 4}});
   update();
   EXPECT_EQ(grid.at(15, 7).code, tty_line | tty_arm_right | tty_arm_down);
   EXPECT_EQ(grid.at(64, 7).code, tty_line | tty_arm_left | tty_arm_down);
