@@ -312,9 +312,26 @@ line_arms find_arms(const env_screen& screen, env_point at, const cell_pixels& c
   // An arm runs arm_len pixels inside the cell up to its edge and on into the neighbour, or
   // starts on the cell's last pixel and runs arm_len into the neighbour (a frame's corner on
   // the boundary of two cells).
+  // On a menu's or a dialog's paper an arm must still be a line beyond the cell, not the edge
+  // of an area of its colour (an entry shown selected, black, below a menu's frame): the row
+  // or column beyond is mostly of another colour.
+  auto area_beyond = [&](int x, int y) {
+    if (c.paper.empty()) return false;
+    int n = 0;
+    if (y < 0 || y >= h) {
+      for (int k = 0; k < w; k++) n += is(k, y) ? 1 : 0;
+      return n * 4 >= w * 3;
+    }
+    for (int k = 0; k < h; k++) n += is(x, k) ? 1 : 0;
+    return n * 4 >= h * 3;
+  };
   auto run = [&](int x, int y, int dx, int dy) {
-    for (int k = 0; k <= arm_len; k++)
-      if (!is(x + k * dx, y + k * dy)) return false;
+    for (int k = 0; k <= arm_len; k++) {
+      const int px = x + k * dx, py = y + k * dy;
+      if (!is(px, py)) return false;
+      const bool beyond = px < 0 || px >= w || py < 0 || py >= h;
+      if (beyond && area_beyond(px, py)) return false;
+    }
     return true;
   };
   for (int y = 0; y < h; y++) {

@@ -224,19 +224,37 @@ TEST_F(DeskGridTest, AMenuDroppedFromTheBarHasItsFrameOnRowsOfItsOwn) {
   screen.fill({10, 70, 141, 1}, screen.black(), all);
   const char* entries[] = {"  Calculator", "  Clock", "  Print Spooler"};
   for (int e = 0; e < 3; e++) screen.text(16, 21 + 16 * e, entries[e], 40, screen.black(), -1, all);
-  grid.set_layers({{drop, {16, 21}, {-1, -1}, true, 1}});
+  grid.set_layers({{drop, {9, 21}, {-1, -1}, true, 1}});
   update();
   EXPECT_EQ(row(0, 2, 6), "Desk") << "the menu bar, whole, on the top row";
-  EXPECT_EQ(row(1, 1, 19), "+----------------+");
-  EXPECT_EQ(grid.at(1, 1).code, tty_line | tty_arm_right | tty_arm_down);
+  EXPECT_EQ(row(1, 0, 19), "+-----------------+");
+  EXPECT_EQ(grid.at(0, 1).code, tty_line | tty_arm_right | tty_arm_down);
   EXPECT_EQ(grid.at(18, 1).code, tty_line | tty_arm_left | tty_arm_down);
-  EXPECT_EQ(row(2, 1, 19), "|  Calculator    |");
-  EXPECT_EQ(row(4, 1, 19), "|  Print Spooler |");
-  EXPECT_EQ(row(5, 1, 19), "+----------------+");
-  EXPECT_EQ(row(6, 1, 19), "::::::::::::::::::");
+  EXPECT_EQ(row(2, 0, 19), "|   Calculator    |");
+  EXPECT_EQ(row(4, 0, 19), "|   Print Spooler |");
+  EXPECT_EQ(row(5, 0, 19), "+-----------------+");
+  EXPECT_EQ(row(6, 0, 19), ":::::::::::::::::::");
   // A click on a row below the bar never reaches the bar.
   EXPECT_GE(grid.cell_centre(5, 1).y, 20);
   EXPECT_LT(grid.cell_centre(5, 0).y, 19);
+}
+
+TEST_F(DeskGridTest, ASelectedFirstEntryLeavesItsMenusFrameAPlainLine) {
+  // The File menu as it drops, its first entry shown selected: black up to the frame.
+  const env_rect drop{56, 20, 187, 83};
+  screen.fill({56, 20, 185, 82}, screen.white(), all);
+  screen.frame({56, 20, 185, 82}, 1, screen.black(), all);
+  screen.fill({241, 22, 1, 82}, screen.black(), all);
+  screen.fill({58, 102, 184, 1}, screen.black(), all);
+  const char* entries[] = {"  Print File...", "  Close Accessories", "  Printer...", "  Keys...",
+                           "  Quit"};
+  for (int e = 0; e < 5; e++) screen.text(57, 21 + 16 * e, entries[e], 40, screen.black(), -1, all);
+  screen.invert({57, 21, 183, 16}, all);
+  grid.set_layers({{drop, {57, 21}, {-1, -1}, true, 1}});
+  update();
+  EXPECT_EQ(grid.at(6, 1).code, tty_line | tty_arm_right | tty_arm_down);
+  EXPECT_EQ(row(1, 7, 29), std::string(22, '-')) << "no tees where the letters are";
+  EXPECT_EQ(row(2, 9, 22), "Print File...");
 }
 
 TEST_F(DeskGridTest, AShadowInTheRowBelowADialogsFrameIsALightShade) {
