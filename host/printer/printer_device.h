@@ -74,15 +74,23 @@ class printer_device {
   // Counts the changes to the line made other than by the port's calls (a test setting the
   // scripted printer busy): the port, which may keep the line it found before, asks again
   // after one.
-  uint32_t line_changes() const { return line_changes_.load(std::memory_order_relaxed); }
+  uint32_t line_changes() const { return line_changes_->load(std::memory_order_relaxed); }
+  // From now on the changes are counted in `counter` (from the count so far): the port keeps
+  // it beside what it remembers of the line, so that its usual byte reads nothing of the
+  // device's. The counter must last as long as this device is in use.
+  void count_line_changes_in(std::atomic<uint32_t>* counter) {
+    counter->store(line_changes(), std::memory_order_relaxed);
+    line_changes_ = counter;
+  }
   // The last failure in words, for the message when bytes could not be delivered.
   virtual std::string last_error() const { return {}; }
 
  protected:
-  void line_changed() { line_changes_.fetch_add(1, std::memory_order_relaxed); }
+  void line_changed() { line_changes_->fetch_add(1, std::memory_order_relaxed); }
 
  private:
-  std::atomic<uint32_t> line_changes_{0};
+  std::atomic<uint32_t> own_line_changes_{0};
+  std::atomic<uint32_t>* line_changes_ = &own_line_changes_;
 };
 
 // Says on standard error that bytes printer 0 took never reached the device named by `to`,

@@ -17,9 +17,7 @@ class printer_line_kept {
  public:
   // The usual case of every byte: a steady line kept as ready, unchanged since, and room in
   // the buffer.
-  bool straight(const printer_device& device) const {
-    return straight_room_ != 0 && device.line_changes() == kept_changes_;
-  }
+  bool straight(uint32_t changes) const { return straight_room_ != 0 && changes == kept_changes_; }
   // Whether the next byte takes the last room there is (and so delivers, the long way).
   bool last_room() const { return straight_room_ == 1; }
   // A byte taken on the straight path, with room to spare.

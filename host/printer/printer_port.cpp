@@ -58,7 +58,9 @@ class signal_block {
 
 printer_port::printer_port(host_clock& clock, std::unique_ptr<printer_device> device,
                            size_t capacity, int64_t idle_us)
-    : clock_(clock), device_(std::move(device)), ring_(capacity), schedule_(idle_us) {}
+    : clock_(clock), device_(std::move(device)), ring_(capacity), schedule_(idle_us) {
+  device_->count_line_changes_in(&line_changes_);
+}
 
 printer_port::~printer_port() {
   printer_flush_on_exit_forget(this);
@@ -100,7 +102,7 @@ uint8_t printer_port::print(uint8_t c) {
   const uint64_t t = ring_.accepted();
   // Straight after a status that found the printer ready with room, the line is as it was a
   // moment ago.
-  if (!line_.ready_still(t, device_->line_changes())) return print_asking(c);
+  if (!line_.ready_still(t, line_changes())) return print_asking(c);
   return take(c, t);
 }
 
@@ -128,7 +130,7 @@ uint8_t printer_port::status() {
     line_.not_ready();
     return status_for(line, false);
   }
-  line_.ready_at(t, device_->line_changes());
+  line_.ready_at(t, line_changes());
   return prn_ready;
 }
 

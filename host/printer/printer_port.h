@@ -146,10 +146,11 @@ class printer_port {
   uint8_t status_when_full();
   // The usual case of every byte: a steady line kept as ready, unchanged since, and room in
   // the buffer. The status is then ready and a byte is taken without asking the device.
-  bool ready_straight() const { return line_.straight(*device_); }
+  bool ready_straight() const { return line_.straight(line_changes()); }
+  uint32_t line_changes() const { return line_changes_.load(std::memory_order_relaxed); }
   // The device's line for byte number next, kept while the device says it is steady.
   printer_line device_line(uint64_t next) {
-    uint32_t changes = device_->line_changes();
+    uint32_t changes = line_changes();
     return line_.has(changes) ? line_.line() : ask_line(next, changes);
   }
   printer_line ask_line(uint64_t next, uint32_t changes);
@@ -157,6 +158,9 @@ class printer_port {
   void try_if_due();
 
   host_clock& clock_;
+  // The device's count of changes to its line, kept in the port so that the usual byte reads
+  // nothing of the device's; before the device, which counts into it, so that it outlives it.
+  std::atomic<uint32_t> line_changes_{0};
   std::unique_ptr<printer_device> device_;
   printer_ring ring_;
   printer_line_kept line_;
