@@ -27,8 +27,8 @@ const std::array<bool, 128>& calc_known() {
 
 }  // namespace
 
-std::string app_copy_text() {
-  if (calc_wh == 0) return {};
+std::string app_copy_text(int top_window) {
+  if (calc_wh == 0 || (clock_wh != 0 && top_window == clock_wh)) return {};
   std::string shown;
   for (char c : calc_display) {
     if (c == 0) break;

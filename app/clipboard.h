@@ -7,8 +7,10 @@
 #include <vector>
 
 // The calculator's display as it shows, without the blanks in front and with its sign
-// ("-12.5", "error"); "" while its window is closed.
-std::string app_copy_text();
+// ("-12.5", "error"); "" while its window is closed, and while the Clock's window is in front
+// (top_window), where Ctrl+C is the Clock's own key: it switches between the time and the
+// alarm time, and no other key does.
+std::string app_copy_text(int top_window);
 
 // The key words that a pasted text types into the window in front (top_window, 0 for none):
 // into the calculator the characters its key map knows, into the clock the digits; the rest

@@ -13,8 +13,9 @@ std::vector<std::string> app_tool_keys() {
     "  M then +, -   memory add (M+), memory subtract (M-)",
     "  Return        presses no key: = gives the result",
     "Clock (its window in front)",
-    "  a field, then two digits: sets it; Tab: am or pm",
-    "  Return        chooses the month",
+    "  Ctrl+E, G     hour, minute; Return, Ctrl+O, R: month, day, year",
+    "  then 0 to 9   two digits set the field (or click one); Tab: am, pm",
+    "  Ctrl+C        time or alarm time; Ctrl+K: the alarm on or off",
   };
   // clang-format on
 }

@@ -146,7 +146,7 @@ int main() {
   static app_files files(dos);
   core.set_files(&files);
   core.set_tool_keys(app_tool_keys());
-  core.set_copy_source(app_copy_text);
+  core.set_copy_source([] { return app_copy_text(core.top_window()); });
   core.set_paste_keys(
       [](std::string_view text) { return app_paste_keys(text, core.top_window()); });
   app_attach_printer(core, port);

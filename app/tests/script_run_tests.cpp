@@ -166,6 +166,44 @@ TEST_F(Desktrio, CopiesTheDisplayAndPastesIntoTheToolInFront) {
       << "a closed calculator copies nothing";
 }
 
+// The Clock is set with the keyboard alone: its field keys (Ctrl+E the hour, Ctrl+G the
+// minute, Tab am or pm, Ctrl+K the alarm on or off) and Ctrl+C, which with the Clock in front
+// is its own key, between the time and the alarm time, and copies nothing. With the
+// Calculator in front again Ctrl+C copies its display.
+TEST_F(Desktrio, TheClocksAlarmIsSetWithTheKeyboardAlone) {
+  run_result r =
+      run("menu Calculator\n"
+          "type 5\n"
+          "menu Clock\n"
+          "copy\n"
+          "show clock\n"
+          "key 0x1205\n"
+          "type 07\n"
+          "key 0x2207\n"
+          "type 30\n"
+          "key 0x0F09\n"
+          "key 0x250B\n"
+          "show clock\n"
+          "copy\n"
+          "show clock\n"
+          "show clipboard\n"
+          "menu Calculator\n"
+          "copy\n"
+          "show clipboard\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string date = "month=\" 1\" day=\" 1\" year=\"26\"";
+  EXPECT_EQ(r.out, "clock hour=\"12\" minute=\"00\" ampm=\"am\" " + date +
+                       " mode=alarm alarm=off\n"
+                       "clock hour=\" 7\" minute=\"30\" ampm=\"pm\" " +
+                       date +
+                       " mode=alarm alarm=on\n"
+                       "clock hour=\"12\" minute=\"00\" ampm=\"pm\" " +
+                       date +
+                       " mode=time alarm=on\n"
+                       "clipboard \"\"\n"
+                       "clipboard \"5\"\n");
+}
+
 // A name with a blank in it is given in double quotes.
 TEST_F(Desktrio, PrintsAQuotedPathWithABlank) {
   write_file(dir_ / "MY MEMO.TXT", "with a blank\n");

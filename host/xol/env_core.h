@@ -137,9 +137,10 @@ class env_core final : private env_desktop_input {
   // The status as the menu bar shows it.
   std::string status() const { return desk_.status_shown(); }
 
-  // The clipboard. Ctrl+C hands the front end what the source gives ("" copies nothing; the
-  // program gives the calculator's display while its window is open). Ctrl+V types the front
-  // end's clipboard, as paste_text does.
+  // The clipboard. Ctrl+C hands the front end what the source gives (the program gives the
+  // calculator's display while its window is open); when the source gives "", nothing is
+  // copied and Ctrl+C goes on to the window in front as any key does (the Clock's own key
+  // for its time and alarm). Ctrl+V types the front end's clipboard, as paste_text does.
   void set_copy_source(std::function<std::string()> source) { copy_source_ = std::move(source); }
   // The key words a pasted text types into the window in front: the program gives those of
   // the characters that tool's key map knows, and none for a window that takes no keys.

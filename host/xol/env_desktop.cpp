@@ -96,8 +96,8 @@ void env_core::set_printer_chooser(std::function<void()> action) {
 
 // The desktop's own keys. F10 opens the menu bar (the menu then goes by the arrows, Return
 // and Escape); Ctrl+Q takes File > Quit's own path, so it asks first when that asks; Ctrl+C
-// copies and Ctrl+V pastes. The key word's character tells them; the keys of a modal
-// interaction are its own.
+// copies (when there is something to copy) and Ctrl+V pastes. The key word's character tells them;
+// the keys of a modal interaction are its own.
 bool env_core::desktop_key(const env_input& ev) {
   if (ev.key == env_key_f10) {
     run_menu(env_menu_desk);
@@ -111,9 +111,11 @@ bool env_core::desktop_key(const env_input& ev) {
       return true;
     }
     case env_char_ctrl_c: {
+      // Nothing to copy: the key is the window's in front.
       std::string text = copy_source_ ? copy_source_() : std::string();
+      if (text.empty()) return false;
       env_frontend* f = events_.frontend();
-      if (!text.empty() && f != nullptr) f->set_clipboard(text);
+      if (f != nullptr) f->set_clipboard(text);
       return true;
     }
     case env_char_ctrl_v: {
