@@ -41,10 +41,23 @@ std::vector<uint16_t> app_paste_keys(std::string_view text, int top_window) {
   std::vector<uint16_t> keys;
   if (top_window == 0) return keys;
   const bool calc = top_window == calc_wh, clock = top_window == clock_wh;
-  for (char c : text) {
+  auto in_number = [](char c) { return (c >= '0' && c <= '9') || c == '.'; };
+  // A number with a minus in front, where the text begins (a result copied as "-37.5"), is
+  // that number, negative: its digits, then the sign key. Anywhere else a minus subtracts.
+  bool negative = false;
+  for (size_t i = 0; i < text.size(); i++) {
+    char c = text[i];
     auto u = static_cast<unsigned char>(c);
+    if (calc && c == '-' && keys.empty() && i + 1 < text.size() && in_number(text[i + 1])) {
+      negative = true;
+      continue;
+    }
     bool takes = (calc && u < 128 && calc_known()[u]) || (clock && u >= '0' && u <= '9');
     if (takes) keys.push_back(script_key_word(c));
+    if (negative && (i + 1 == text.size() || !in_number(text[i + 1]))) {
+      keys.push_back(script_key_word('\\'));
+      negative = false;
+    }
   }
   return keys;
 }

@@ -14,5 +14,7 @@ std::string app_copy_text(int top_window);
 
 // The key words that a pasted text types into the window in front (top_window, 0 for none):
 // into the calculator the characters its key map knows, into the clock the digits; the rest
-// of the text is dropped, and nothing goes to a window that takes no keys.
+// of the text is dropped, and nothing goes to a window that takes no keys. A minus at the
+// start of the text, before a number, types that number negative (its digits, then the sign
+// key), so that a negative result copied out pastes back as it was.
 std::vector<uint16_t> app_paste_keys(std::string_view text, int top_window);

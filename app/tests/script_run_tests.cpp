@@ -166,6 +166,32 @@ TEST_F(Desktrio, CopiesTheDisplayAndPastesIntoTheToolInFront) {
       << "a closed calculator copies nothing";
 }
 
+// A negative result copied out pastes back as the same number: a minus before a number at
+// the start of the text is its sign; anywhere else, or alone, a minus subtracts.
+TEST_F(Desktrio, ANegativeNumberPastesBackAsItWasCopied) {
+  struct paste_case {
+    const char* text;
+    const char* shown;
+  };
+  const paste_case cases[] = {
+      {"  -2*3=", "-6"},
+      {"-.5+1=", ".5"},
+      {"10-4=", "6"},
+  };
+  // Ctrl+V (key 0x2F16) types the clipboard as Ctrl+C left it.
+  std::string script = "menu Calculator\ntype 12.5*3=\\\ncopy\ntype c\nkey 0x2F16\nshow calc\n";
+  std::string want = "calc display=\"-37.5\" memory=off\n";
+  for (const paste_case& c : cases) {
+    script += std::string("type c\npaste ") + c.text + "\nshow calc\n";
+    want += std::string("calc display=\"") + c.shown + "\" memory=off\n";
+  }
+  script += "type c\npaste -\ntype 7=\nshow calc\n";
+  want += "calc display=\"-7\" memory=off\n";
+  run_result r = run(script);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, want) << script;
+}
+
 // The Clock is set with the keyboard alone: its field keys (Ctrl+E the hour, Ctrl+G the
 // minute, Tab am or pm, Ctrl+K the alarm on or off) and Ctrl+C, which with the Clock in front
 // is its own key, between the time and the alarm time, and copies nothing. With the

@@ -59,10 +59,11 @@ TEST_F(TtyTmux, CtrlCCopiesAPasteIsTypedAndCtrlQQuits) {
   tmux({"set-buffer", "Total: c3*2="});
   tmux({"paste-buffer", "-p", "-t", target_});
   EXPECT_TRUE(display_shows("6")) << "C 3 * 2 = typed, the rest dropped";
-  keys({"C-v"});  // - 1 2 . 5
+  type("*");
+  keys({"C-v"});  // 1 2 . 5 and the sign key
   EXPECT_TRUE(display_shows("12.5"));
   type("=");
-  EXPECT_TRUE(display_shows("6.5")) << "6 - 12.5";
+  EXPECT_TRUE(display_shows("75")) << "6 * -12.5: the minus pasted is the number's sign";
   keys({"C-q"});
   EXPECT_TRUE(showing("desktrio-ended=0"));
 }
