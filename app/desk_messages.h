@@ -27,17 +27,26 @@ class app_desk_messages {
   // A line shows this long, or (with more lines waiting behind it) crowded_us.
   static constexpr int64_t shown_us = 4'000'000;
   static constexpr int64_t crowded_us = 2'000'000;
+  // The Clock's alarm shows through its minute, so that a person who heard nothing (no sound
+  // device, the Clock's window closed) still sees it rang.
+  static constexpr int64_t alarm_us = 60'000'000;
   // At most this many lines wait their turn; a burst beyond it drops the oldest waiting.
   static constexpr size_t waiting_max = 8;
 
-  void add(std::string_view line);
+  // A line that shows for_us (or crowded_us, if that is shorter, while others wait).
+  void add(std::string_view line, int64_t for_us = shown_us);
   // What the right end shows at now_us: the line whose turn it is, else the state.
   std::string shown(int64_t now_us, const std::string& state);
   size_t waiting() const { return waiting_.size(); }
 
  private:
-  std::deque<std::string> waiting_;
+  struct waiting_line {
+    std::string text;
+    int64_t for_us;
+  };
+  std::deque<waiting_line> waiting_;
   std::string current_;
+  int64_t current_for_us_ = shown_us;
   bool showing_ = false;
   int64_t since_us_ = 0;
 };

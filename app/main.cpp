@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
 
   static std::unique_ptr<headless_frontend> script_frontend;
   static std::unique_ptr<env_frontend> person_frontend;
+  static app_desk_messages messages;
   if (!headless) {
     person_frontend = app_open_frontend(opt.ui, opt.scale, core, error);
     if (!person_frontend) fail(error, 2);
@@ -163,7 +164,6 @@ int main(int argc, char** argv) {
     // given back, and in the window too, which a desktop may have started with standard
     // error nobody reads. A script's run shows none of them: its screen is what the script
     // checks, and what desktrio said is on standard error for whoever runs it.
-    static app_desk_messages messages;
     app_show_messages(core, messages, [] { return port.shown(); });
     // Lines said at exit go to standard error only: the core goes before the exit's last
     // words (printer 0's report, the files kept).
@@ -208,12 +208,15 @@ int main(int argc, char** argv) {
   });
 
   // The Clock's alarm is not missed: the front end asks for attention and, for a person, the
-  // desktop shows a notification.
+  // menu bar says it through the alarm's minute and the desktop shows a notification.
   static app_alarm_watch alarm(dos, [headless](const std::string& time) {
     if (env_frontend* f =
             headless ? static_cast<env_frontend*>(script_frontend.get()) : person_frontend.get())
       f->attention("Alarm", time);
-    if (!headless) notify_in_background("Alarm", time);
+    if (headless) return;
+    messages.add("Alarm " + time, app_desk_messages::alarm_us);
+    core.refresh_status();
+    notify_in_background("Alarm", time);
   });
   dos.set_bell_callback([] {
     core.ring_bell();

@@ -57,6 +57,25 @@ TEST(DeskMessages, EachLineHasItsTurnOnceThenTheStateShowsAgain) {
   }
 }
 
+// The alarm's line shows through the alarm's minute, and gives way as any line does when
+// another is said meanwhile.
+TEST(DeskMessages, TheAlarmShowsThroughItsMinute) {
+  constexpr int64_t alarm_us = app_desk_messages::alarm_us;
+  app_desk_messages alone;
+  alone.add("Alarm 7:30 am", alarm_us);
+  EXPECT_EQ(alone.shown(0, "state"), "Alarm 7:30 am");
+  EXPECT_EQ(alone.shown(alarm_us - 1, "state"), "Alarm 7:30 am");
+  EXPECT_EQ(alone.shown(alarm_us, "state"), "state");
+
+  app_desk_messages crowded;
+  crowded.add("Alarm 7:30 am", alarm_us);
+  EXPECT_EQ(crowded.shown(0, "state"), "Alarm 7:30 am");
+  crowded.add("printer 0 is off line");
+  EXPECT_EQ(crowded.shown(crowded_us - 1, "state"), "Alarm 7:30 am");
+  EXPECT_EQ(crowded.shown(crowded_us, "state"), "printer 0 is off line");
+  EXPECT_EQ(crowded.shown(crowded_us + shown_us, "state"), "state");
+}
+
 TEST(DeskMessages, ABurstKeepsTheNewestLinesWaiting) {
   app_desk_messages m;
   const size_t burst = app_desk_messages::waiting_max + 3;
