@@ -102,6 +102,7 @@ std::unique_ptr<sdl_frontend> sdl_frontend::open(int width, int height,
   std::unique_ptr<sdl_frontend> f(new sdl_frontend());
   f->width_ = width;
   f->height_ = height;
+  f->title_ = settings.title;
   SDL_Rect usable{0, 0, width * 2, height * 2};
   if (settings.scale <= 0 && SDL_GetDisplayUsableBounds(0, &usable) != 0) {
     usable = {0, 0, width, height};
@@ -270,9 +271,17 @@ void sdl_frontend::pointer(int form, bool visible) {
 
 void sdl_frontend::bell() { bell_.ring(ticks_us()); }
 
-void sdl_frontend::attention(const std::string&, const std::string&) {
+void sdl_frontend::attention(const std::string& title, const std::string& text) {
   SDL_FlashWindow(window_, SDL_FLASH_UNTIL_FOCUSED);
+  SDL_SetWindowTitle(window_, (title_ + ": " + title + " " + text).c_str());
+  titled_ = true;
   attentions_++;
+}
+
+void sdl_frontend::untitle() {
+  if (!titled_) return;
+  titled_ = false;
+  SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 void sdl_frontend::set_clipboard(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
@@ -323,6 +332,7 @@ bool sdl_frontend::handle(env_core& core, const SDL_Event& ev) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (ev.button.button != SDL_BUTTON_LEFT) return false;
+      if (ev.type == SDL_MOUSEBUTTONDOWN) untitle();
       int x = 0, y = 0;
       to_screen(ev.button.x, ev.button.y, &x, &y);
       have_move_ = false;
@@ -331,6 +341,7 @@ bool sdl_frontend::handle(env_core& core, const SDL_Event& ev) {
       return true;
     }
     case SDL_KEYDOWN: {
+      untitle();
       key_shift_ = sdl_shift_state(ev.key.keysym.mod);
       uint16_t word = keys_.press(ev.key.keysym);
       if (word == 0) return false;

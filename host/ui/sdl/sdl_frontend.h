@@ -54,7 +54,8 @@ class sdl_frontend final : public env_frontend {
   void poll(env_core& core) override;
   bool wait(env_core& core, int64_t deadline_us) override;
   void wake() override;
-  // The window asks for attention until it has the focus.
+  // The window asks for attention until it has the focus, and its title says why
+  // ("desktrio: Alarm 7:30 pm") until the next key or press of a button, as the terminal's.
   void attention(const std::string& title, const std::string& text) override;
   // The display's clipboard.
   void set_clipboard(const std::string& text) override;
@@ -78,6 +79,8 @@ class sdl_frontend final : public env_frontend {
   void show_all();
   void resized();
   void set_icon();
+  // The window's own title again after attention changed it.
+  void untitle();
 
   SDL_Window* window_ = nullptr;
   int width_ = 0, height_ = 0, scale_ = 1;
@@ -94,6 +97,8 @@ class sdl_frontend final : public env_frontend {
   int move_x_ = 0, move_y_ = 0;
   int presents_ = 0;
   int attentions_ = 0;
+  std::string title_;    // the window's own title
+  bool titled_ = false;  // the title says why attention was asked
   // The screen's palette in the surface's format, and what it was made from.
   Uint32 mapped_[16] = {};
   env_rgb mapped_rgb_[16] = {};

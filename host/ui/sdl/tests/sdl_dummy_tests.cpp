@@ -292,6 +292,28 @@ TEST_F(SdlDummy, CtrlCAndCtrlVGoThroughSdlsClipboard) {
   EXPECT_EQ(typed, "421");
 }
 
+// The alarm's attention shows in the window's title until the next key, or the next press
+// of the button; the title is the window's own again after it.
+TEST_F(SdlDummy, AttentionTitlesTheWindowUntilTheNextKeyOrPress) {
+  SDL_Window* w = frontend->window();
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "desktrio");
+  frontend->attention("Alarm", "7:30 pm");
+  EXPECT_EQ(frontend->attentions(), 1);
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "desktrio: Alarm 7:30 pm");
+  wait_event(10);
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "desktrio: Alarm 7:30 pm") << "no input came";
+  push_key(SDL_SCANCODE_1, SDLK_1, 0, "1");
+  wait_event(200);
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "desktrio");
+
+  frontend->attention("Alarm", "7:31 pm");
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "desktrio: Alarm 7:31 pm");
+  push_button(true, 600, 400);
+  push_button(false, 600, 400);
+  wait_event(200);
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "desktrio");
+}
+
 TEST_F(SdlDummy, APressInAWindowComesAtTheScreenPointWithTheShiftState) {
   env_rect desk = core->desk_area();
   int16_t handle = xol_win_create(11, desk.x, desk.y, desk.w, desk.h);
