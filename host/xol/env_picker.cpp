@@ -2,6 +2,7 @@
 // ten lines (the way up, subdirectories marked with '\', files) with arrows to scroll it, the
 // name being chosen, and OK and Cancel. A click on a list line opens a directory or takes a
 // file's name; typing edits the name; Return is OK, Escape is Cancel, the arrow keys scroll.
+// OK with the typed name of a directory there (or "..") opens it.
 // OK with a typed name that names no file there says so in the picker, which stays open.
 // The picker owns its dialog and the first line shown; where it is, the model.
 #include <algorithm>
@@ -110,9 +111,11 @@ class picker_modal : public env_modal {
     redraw();
     return true;
   }
-  // A typed name that names no file is refused here, so that only a file that exists is
-  // handed on.
+  // A typed name that names a directory there, or ".." the way up, opens it as a click on its
+  // line does, so that the keyboard reaches every directory. One that names no file is
+  // refused here, so that only a file that exists is handed on.
   bool finish(bool ok) {
+    if (ok && open_typed_directory()) return true;
     const std::string& name = model_.name();
     if (ok && !name.empty() && name != "." && name != ".." && !model_.holds_file(name)) {
       said(fit("There is no file " + name + " here", 40));
@@ -121,6 +124,24 @@ class picker_modal : public env_modal {
     confirmed = ok;
     done = true;
     return true;
+  }
+  bool open_typed_directory() {
+    const std::string name = model_.name();
+    for (size_t i = 0; i < model_.entries().size(); i++) {
+      const env_picker_entry& e = model_.entries()[i];
+      bool named = e.is_up
+                       ? name == ".."
+                       : e.is_dir && e.name.size() == name.size() && env_dos_match(e.name, name);
+      if (!named) continue;
+      if (model_.choose(i)) {
+        top_ = 0;
+        model_.set_name("");
+      }
+      said_text_.clear();
+      redraw();
+      return true;
+    }
+    return false;
   }
   void said(const std::string& text) {
     said_text_ = text;

@@ -249,8 +249,8 @@ TEST_F(Picker, ATypedNameThatIsNotThereIsRefusedInThePicker) {
       [&](env_core& c) {
         seen.push_back(said(c));
         for (int i = 0; i < 8; i++) c.input_key(0x0E08);
-        for (char ch : std::string("docs")) c.input_key(static_cast<uint16_t>(ch));
-        c.input_key(0x1C0D);  // a directory is no file
+        for (char ch : std::string("docs.txt")) c.input_key(static_cast<uint16_t>(ch));
+        c.input_key(0x1C0D);  // a directory's name with more to it is no file
       },
       [&](env_core& c) {
         seen.push_back(said(c));
@@ -258,7 +258,7 @@ TEST_F(Picker, ATypedNameThatIsNotThereIsRefusedInThePicker) {
       },
       [&](env_core& c) {
         seen.push_back(said(c));
-        for (int i = 0; i < 3; i++) c.input_key(0x0E08);
+        for (int i = 0; i < 7; i++) c.input_key(0x0E08);
         for (char ch : std::string("logo.xol")) c.input_key(static_cast<uint16_t>(ch));
         c.input_key(0x1C0D);
       },
@@ -268,10 +268,52 @@ TEST_F(Picker, ATypedNameThatIsNotThereIsRefusedInThePicker) {
   ASSERT_EQ(seen.size(), 4u);
   EXPECT_EQ(seen[0], "There is no file GONE.TXT here");
   EXPECT_EQ(seen[1], "There is no file GONE.TXT here");
-  EXPECT_EQ(seen[2], "There is no file DOCS here");
+  EXPECT_EQ(seen[2], "There is no file DOCS.TXT here");
   EXPECT_EQ(seen[3], "") << "typing clears it";
   EXPECT_EQ(confirmed, 1);
   EXPECT_STREQ(name, "LOGO.XOL");
+}
+
+// With the keyboard alone: the typed name of a directory there, and Return, open it (the
+// picker stays open, the name cleared); ".." and Return go back up. A directory is never
+// handed on as the file chosen.
+TEST_F(Picker, ATypedDirectoryNameOpensIt) {
+  char path[68] = "C:\\*.*";
+  char name[14] = "";
+  auto type = [](env_core& c, const std::string& text) {
+    for (char ch : text) c.input_key(static_cast<uint16_t>(ch));
+    c.input_key(0x1C0D);
+  };
+  auto name_shown = [](env_core& c) {
+    for (const env_dialog_object& o : c.dialog_objects())
+      if (!o.text.empty() && o.text.back() == '_') return o.text;
+    return std::string();
+  };
+  std::vector<std::string> masks, names;
+  auto look = [&](env_core& c) {
+    for (const env_dialog_object& o : c.dialog_objects())
+      if (o.text.find("*.*") != std::string::npos) masks.push_back(o.text);
+    names.push_back(name_shown(c));
+  };
+  frontend.steps = {
+      [&](env_core& c) { type(c, "docs"); },
+      [&](env_core& c) {
+        look(c);
+        type(c, "..");
+      },
+      [&](env_core& c) {
+        look(c);
+        type(c, "Docs");
+      },
+      [&](env_core& c) { type(c, "note.txt"); },
+  };
+  int16_t confirmed = -1;
+  xol_pick_file(path, name, &confirmed);
+  EXPECT_EQ(masks, (std::vector<std::string>{"C:\\DOCS\\*.*", "C:\\*.*"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"_", "_"}));
+  EXPECT_EQ(confirmed, 1);
+  EXPECT_STREQ(path, "C:\\DOCS\\*.*");
+  EXPECT_STREQ(name, "NOTE.TXT");
 }
 
 TEST_F(Picker, BuffersAreNeitherReadNorWrittenPastTheirSize) {
