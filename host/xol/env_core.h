@@ -176,14 +176,18 @@ class env_core final : private env_desktop_input {
   // modal interaction), and wakes the front end.
   void post(std::function<void(env_core&)> work) { events_.post(std::move(work)); }
 
-  // Raw input from the front end, queued in order.
-  void input_key(uint16_t key, uint16_t shift = 0) { events_.input_key(key, shift); }
-  void input_move(int x, int y) { events_.input({env_input_kind::move, x, y, 0, 0}); }
-  void input_button(bool down, int x, int y) {
-    events_.input_button(down, x, y, events_.pointer().shift);
+  // Raw input from the front end, queued in order. F9 turns the keyboard pointer on and off;
+  // while it is on, its keys move the pointer and press the button instead
+  // (env_key_pointer.cpp).
+  void input_key(uint16_t key, uint16_t shift = 0);
+  void input_move(int x, int y) {
+    moved_to(x, y);
+    events_.input({env_input_kind::move, x, y, 0, 0});
   }
+  void input_button(bool down, int x, int y) { input_button(down, x, y, events_.pointer().shift); }
   // ... with the shift state of the moment (a shift-click).
   void input_button(bool down, int x, int y, uint16_t shift) {
+    moved_to(x, y);
     events_.input_button(down, x, y, shift);
   }
   // A quit that just ends (a script done, a signal to end), and a person's quit (the window
@@ -191,8 +195,17 @@ class env_core final : private env_desktop_input {
   void input_quit() { events_.input({env_input_kind::quit, 0, 0, 0, 0}); }
   void input_quit_asking() { events_.input({env_input_kind::quit, 0, 0, env_quit_asking, 0}); }
   // A press and release at one point, with a shift state for the press.
-  void feed_click(int x, int y, uint16_t shift = 0) { events_.feed_click(x, y, shift); }
-  void feed_drag(int x1, int y1, int x2, int y2) { events_.feed_drag(x1, y1, x2, y2); }
+  void feed_click(int x, int y, uint16_t shift = 0) {
+    moved_to(x, y);
+    events_.feed_click(x, y, shift);
+  }
+  void feed_drag(int x1, int y1, int x2, int y2) {
+    moved_to(x2, y2);
+    events_.feed_drag(x1, y1, x2, y2);
+  }
+  // The keyboard pointer: whether it is on, and whether its key holds the button down.
+  bool key_pointer_on() const { return key_pointer_; }
+  bool key_pointer_holding() const { return key_holding_; }
   // Queues the clicks that open the menu holding an entry with this text (blanks around
   // either ignored) and choose it. False when no entry has that text.
   bool choose_menu(std::string_view text);
@@ -258,6 +271,17 @@ class env_core final : private env_desktop_input {
   void run_menu(int menu);
   void menu_action(int menu, int entry);
   void drag_window(int handle);
+  // The keyboard pointer (env_key_pointer.cpp): the raw input so far ends at (x, y); it is
+  // turned on or off; a key it takes as its own (true) or leaves to be typed.
+  void moved_to(int x, int y);
+  void set_key_pointer(bool on);
+  bool key_pointer_key(uint16_t key, uint16_t shift);
+  void key_pointer_step(int cols, int rows);
+  void key_pointer_shown();
+  // F6 and Shift+F6, Ctrl+W: a window brought to the front, the top one closed, as a click
+  // on it or on its close box does.
+  void next_window(bool behind);
+  void close_top_window();
   void close_accessories();
   // File > "Keys...": the keys of the tools and of the desktop (env_keys.cpp).
   void show_keys();
@@ -300,6 +324,11 @@ class env_core final : private env_desktop_input {
   bool quit_chosen_ = false;
   env_dialog* dialog_ = nullptr;  // the alert or picker being shown
   env_overlay menu_shown_;        // the open menu's entries; an empty area when none is open
+  // Where the pointer is once the raw input queued so far is taken, and the keyboard
+  // pointer's state.
+  env_point input_at_;
+  bool key_pointer_ = false;
+  bool key_holding_ = false;
   int hide_depth_ = 0;
   int pointer_form_ = 0;
   int lock_depth_ = 0;

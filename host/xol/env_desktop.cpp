@@ -95,12 +95,17 @@ void env_core::set_printer_chooser(std::function<void()> action) {
 }
 
 // The desktop's own keys. F10 opens the menu bar (the menu then goes by the arrows, Return
-// and Escape); Ctrl+Q takes File > Quit's own path, so it asks first when that asks; Ctrl+C
-// copies (when there is something to copy) and Ctrl+V pastes. The key word's character tells them;
-// the keys of a modal interaction are its own.
+// and Escape); F6 brings another window to the front and Ctrl+W closes the top one; Ctrl+Q
+// takes File > Quit's own path, so it asks first when that asks; Ctrl+C copies (when there is
+// something to copy) and Ctrl+V pastes. The key word's character tells them; the keys of a
+// modal interaction are its own.
 bool env_core::desktop_key(const env_input& ev) {
   if (ev.key == env_key_f10) {
     run_menu(env_menu_desk);
+    return true;
+  }
+  if (ev.key == env_key_f6) {
+    next_window((ev.shift & 3) != 0);
     return true;
   }
   switch (ev.key & 0xFF) {
@@ -118,6 +123,9 @@ bool env_core::desktop_key(const env_input& ev) {
       if (f != nullptr) f->set_clipboard(text);
       return true;
     }
+    case env_char_ctrl_w:
+      close_top_window();
+      return true;
     case env_char_ctrl_v: {
       env_frontend* f = events_.frontend();
       if (f != nullptr) paste_text(f->clipboard());

@@ -43,7 +43,7 @@ class env_desktop_input {
   // queue_press).
   virtual void desktop_press(const env_input& ev) = 0;
   // A key outside any modal interaction, before the accessory hears of it; true when the
-  // desktop took it as its own (F10, Ctrl+Q, Ctrl+C, Ctrl+V).
+  // desktop took it as its own (F10, F6, Ctrl+Q, Ctrl+C, Ctrl+V, Ctrl+W).
   virtual bool desktop_key(const env_input& ev) = 0;
   // A quit from the front end, or a front end that will never give input again; ask: a
   // person's quit (the window closed, Ctrl-C), which may be asked about first.

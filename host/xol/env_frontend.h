@@ -24,6 +24,10 @@ class env_frontend {
   // whether it is shown at all.
   virtual void pointer(int /*form*/, bool /*visible*/) {}
   virtual void bell() {}
+  // The keyboard pointer (F9) came on, moved or went off: while it is on the front end shows
+  // where the pointer is (x, y: the middle of a character cell), wherever the person looks
+  // for it (the window's own pointer, a marked cell of the terminal).
+  virtual void key_pointer(bool /*on*/, int /*x*/, int /*y*/) {}
 
   // Hands over whatever input has arrived, without blocking. Called now and then while the
   // accessory spins with a timer of 0 (see env_spin_policy).

@@ -23,11 +23,15 @@ struct env_input {
 constexpr uint16_t env_quit_asking = 1;
 
 // Key words and characters the desktop takes as its own: F10 (scan code 44h, no character),
-// and the control characters of Ctrl+Q, Ctrl+C and Ctrl+V.
+// F9 (43h) for the keyboard pointer, F6 (40h) for the next window, and the control
+// characters of Ctrl+Q, Ctrl+C, Ctrl+V and Ctrl+W. No tool's key map has a use for them.
 constexpr uint16_t env_key_f10 = 0x4400;
+constexpr uint16_t env_key_f9 = 0x4300;
+constexpr uint16_t env_key_f6 = 0x4000;
 constexpr uint8_t env_char_ctrl_q = 0x11;
 constexpr uint8_t env_char_ctrl_c = 0x03;
 constexpr uint8_t env_char_ctrl_v = 0x16;
+constexpr uint8_t env_char_ctrl_w = 0x17;
 
 using env_message = std::array<int16_t, msg_words>;
 

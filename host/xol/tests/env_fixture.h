@@ -26,6 +26,10 @@ class scripted_frontend : public env_frontend {
     last_visible = visible;
   }
   void bell() override { bells++; }
+  void key_pointer(bool on, int x, int y) override {
+    key_on = on;
+    key_at = {x, y};
+  }
   void poll(env_core& core) override {
     polls++;
     if (on_poll) on_poll(core);
@@ -45,6 +49,8 @@ class scripted_frontend : public env_frontend {
   std::function<void(env_core&)> on_poll;
   int presents = 0, polls = 0, waits = 0, bells = 0, wakes = 0, last_form = -1;
   bool last_visible = true;
+  bool key_on = false;  // the keyboard pointer as last shown
+  env_point key_at;
   long presented_area = 0;
   int64_t last_deadline = 0;
 };
