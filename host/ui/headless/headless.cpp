@@ -203,7 +203,7 @@ headless_frontend::step headless_frontend::execute(const script_command& cmd) {
       for (char c : cmd.text) core.input_key(script_key_word(c));
       return step::yield;
     case script_op::key:
-      core.input_key(cmd.key);
+      core.input_key(cmd.key, cmd.shift ? left_shift : 0);
       return step::yield;
     case script_op::click_at:
       if (!on_screen(cmd.x1, cmd.y1)) return off_screen(cmd.x1, cmd.y1);

@@ -263,7 +263,9 @@ bool script_parse(std::string_view line, script_command& out, std::string& error
   }
   if (cmd == "key") {
     out.op = script_op::key;
-    if (!arity(w, 2, "key NAME or key 0xHHHH", error)) return false;
+    // "shift" after the key: with the left shift key held (Shift+F6, Shift and an arrow).
+    out.shift = w.size() == 3 && w[2] == "shift";
+    if (!out.shift && !arity(w, 2, "key NAME [shift] or key 0xHHHH [shift]", error)) return false;
     return parse_key(w[1], out, error);
   }
   if (cmd == "click") return parse_click(w, out, error);

@@ -67,7 +67,7 @@ struct script_command {
   uint16_t key = 0;    // key: the key word (scan code high, character low)
   int x1 = 0, y1 = 0;  // click_at, drag: the point pressed
   int x2 = 0, y2 = 0;  // drag: the point released
-  bool shift = false;  // click_at, click_object: with the left shift key held
+  bool shift = false;  // click_at, click_object, key: with the left shift key held
   script_tool tool = script_tool::calc;  // click_object, close, snapshot (with has_tool)
   bool has_tool = false;                 // snapshot: of one tool's window only
   int object = 0;                        // click_object

@@ -269,6 +269,14 @@ void sdl_frontend::pointer(int form, bool visible) {
   SDL_ShowCursor(SDL_ENABLE);
 }
 
+void sdl_frontend::key_pointer(bool on, int x, int y) {
+  if (!on) return;
+  // A few warps whose moves never came back are forgotten.
+  if (warped_.size() >= 16) warped_.erase(warped_.begin());
+  warped_.push_back({x, y});
+  SDL_WarpMouseInWindow(window_, left_ + x * scale_ + scale_ / 2, top_ + y * scale_ + scale_ / 2);
+}
+
 void sdl_frontend::bell() { bell_.ring(ticks_us()); }
 
 void sdl_frontend::attention(const std::string& title, const std::string& text) {
@@ -325,10 +333,20 @@ bool sdl_frontend::handle(env_core& core, const SDL_Event& ev) {
         resized();
       }
       return false;
-    case SDL_MOUSEMOTION:
-      to_screen(ev.motion.x, ev.motion.y, &move_x_, &move_y_);
+    case SDL_MOUSEMOTION: {
+      int x = 0, y = 0;
+      to_screen(ev.motion.x, ev.motion.y, &x, &y);
+      auto warp = std::find_if(warped_.begin(), warped_.end(),
+                               [&](const SDL_Point& p) { return p.x == x && p.y == y; });
+      if (warp != warped_.end()) {
+        warped_.erase(warped_.begin(), warp + 1);
+        return false;
+      }
+      move_x_ = x;
+      move_y_ = y;
       have_move_ = true;
       return true;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (ev.button.button != SDL_BUTTON_LEFT) return false;

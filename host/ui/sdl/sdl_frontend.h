@@ -50,6 +50,8 @@ class sdl_frontend final : public env_frontend {
 
   void present(const env_screen& screen, const env_region& dirty) override;
   void pointer(int form, bool visible) override;
+  // The keyboard pointer moves the window's own pointer there.
+  void key_pointer(bool on, int x, int y) override;
   void bell() override;
   void poll(env_core& core) override;
   bool wait(env_core& core, int64_t deadline_us) override;
@@ -93,6 +95,9 @@ class sdl_frontend final : public env_frontend {
   sdl_key_reader keys_;
   uint16_t key_shift_ = 0;
   sdl_bell bell_;
+  // Where the keyboard pointer put the window's pointer, in screen pixels, until the moves
+  // that this causes come back (they are not the person's, and are not handed over).
+  std::vector<SDL_Point> warped_;
   bool have_move_ = false;
   int move_x_ = 0, move_y_ = 0;
   int presents_ = 0;

@@ -16,6 +16,7 @@
 #include "host/ui/tty/tty_keys.h"
 #include "host/ui/tty/tty_paint.h"
 #include "host/xol/env_core.h"
+#include "host/xol/env_font.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ short tty_frontend::pair_for(int fg, int bg) {
   return p;
 }
 
-void tty_frontend::paint_cell(int col, int row, const tty_cell& cell) {
+void tty_frontend::paint_cell(int col, int row, const tty_cell& cell, bool marked) {
   const env_rgb* palette = screen_->palette();
   const env_rgb& fg = palette[cell.fg & 15];
   const env_rgb& bg = palette[cell.bg & 15];
@@ -192,6 +193,7 @@ void tty_frontend::paint_cell(int col, int row, const tty_cell& cell) {
   } else if (!tty_light(bg)) {
     attrs |= A_REVERSE;
   }
+  if (marked) attrs ^= A_REVERSE;
   const int y = origin_row_ + row, x = origin_col_ + col;
   if (utf8_) {
     wchar_t text[2] = {static_cast<wchar_t>(tty_unicode(cell)), 0};
@@ -270,16 +272,24 @@ void tty_frontend::paint() {
     for (int col = 0; col < grid_.cols(); col++) {
       size_t i = static_cast<size_t>(row) * grid_.cols() + col;
       const tty_cell& cell = grid_.at(col, row);
-      if (drawn_valid_[i] && drawn_[i] == cell) continue;
-      paint_cell(col, row, cell);
+      // The keyboard pointer's cell is painted afresh each time, and again once it has gone.
+      const bool marked = col == pointer_col_ && row == pointer_row_;
+      if (!marked && drawn_valid_[i] && drawn_[i] == cell) continue;
+      paint_cell(col, row, cell, marked);
       drawn_[i] = cell;
-      drawn_valid_[i] = true;
+      drawn_valid_[i] = !marked;
     }
   }
   refresh();
 }
 
 void tty_frontend::bell() { beep(); }
+
+void tty_frontend::key_pointer(bool on, int x, int y) {
+  pointer_col_ = on ? x / env_font_w : -1;
+  pointer_row_ = on ? y / env_font_h : -1;
+  paint();
+}
 
 void tty_frontend::attention(const std::string& title, const std::string& text) {
   beep();

@@ -38,6 +38,8 @@ class tty_frontend final : public env_frontend {
 
   void present(const env_screen& screen, const env_region& dirty) override;
   void bell() override;
+  // The keyboard pointer's cell is shown in reverse.
+  void key_pointer(bool on, int x, int y) override;
   void poll(env_core& core) override;
   bool wait(env_core& core, int64_t deadline_us) override;
   void wake() override;
@@ -55,7 +57,7 @@ class tty_frontend final : public env_frontend {
   void mouse(env_core& core);
   bool fits() const;
   void paint();
-  void paint_cell(int col, int row, const tty_cell& cell);
+  void paint_cell(int col, int row, const tty_cell& cell, bool marked = false);
   short pair_for(int fg, int bg);
 
   env_core& core_;
@@ -72,6 +74,7 @@ class tty_frontend final : public env_frontend {
   int wake_read_ = -1, wake_write_ = -1;
   bool pasting_ = false;  // between a bracketed paste's marks
   std::string pasted_;
-  std::string copied_;   // the text Ctrl-C copied last
-  bool titled_ = false;  // the title tells of an alarm
+  std::string copied_;                       // the text Ctrl-C copied last
+  bool titled_ = false;                      // the title tells of an alarm
+  int pointer_col_ = -1, pointer_row_ = -1;  // the keyboard pointer's cell; -1 while off
 };

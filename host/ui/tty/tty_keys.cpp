@@ -29,6 +29,11 @@ const code_row code_rows[] = {
   {KEY_DOWN,      0x5000, 0},
   {KEY_LEFT,      0x4B00, 0},
   {KEY_RIGHT,     0x4D00, 0},
+  // The arrows with Shift (the keyboard pointer's long steps).
+  {KEY_SR,        0x4800, 2},
+  {KEY_SF,        0x5000, 2},
+  {KEY_SLEFT,     0x4B00, 2},
+  {KEY_SRIGHT,    0x4D00, 2},
   {KEY_B2,        0x4C35, 0},  // the keypad's middle key, in a terminal's application mode
   {KEY_F(1),      0x3B00, 0},
   {KEY_F(2),      0x3C00, 0},
@@ -42,6 +47,7 @@ const code_row code_rows[] = {
   {KEY_F(10),     0x4400, 0},
   {KEY_F(11),     0x8500, 0},
   {KEY_F(12),     0x8600, 0},
+  {KEY_F(18),     0x4000, 2},  // F6 with Shift, as xterm and tmux tell it
 };
 
 struct char_row {

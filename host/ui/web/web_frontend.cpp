@@ -15,6 +15,7 @@ EM_JS(void, web_show, (const uint8_t* rgba, int w, int h, int x, int y, int rw, 
   Module.desktrio.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h, x, y, rw, rh);
 });
 EM_JS(void, web_ring, (), { Module.desktrio.bell(); });
+EM_JS(void, web_key_pointer, (int on, int x, int y), { Module.desktrio.keyPointer(on, x, y); });
 EM_JS(void, web_cursor, (int form, int visible), { Module.desktrio.cursor(form, visible); });
 EM_JS(void, web_attention, (const char* title, const char* text), {
   Module.desktrio.attention(UTF8ToString(title), UTF8ToString(text));
@@ -134,6 +135,8 @@ void web_frontend::pointer(int form, bool visible) {
   shown_form_ = shown;
   web_cursor(form, visible ? 1 : 0);
 }
+
+void web_frontend::key_pointer(bool on, int x, int y) { web_key_pointer(on ? 1 : 0, x, y); }
 
 void web_frontend::bell() { web_ring(); }
 

@@ -53,6 +53,8 @@ class web_frontend final : public env_frontend {
 
   void present(const env_screen& screen, const env_region& dirty) override;
   void pointer(int form, bool visible) override;
+  // The keyboard pointer's cell is shown in reverse over the canvas.
+  void key_pointer(bool on, int x, int y) override;
   void bell() override;
   void poll(env_core& core) override;
   bool wait(env_core& core, int64_t deadline_us) override;

@@ -26,6 +26,25 @@ var Module = (function () {
     scale = Math.max(1, Math.floor(Math.min(w / canvas.width, h / canvas.height)));
     canvas.style.width = canvas.width * scale + "px";
     canvas.style.height = canvas.height * scale + "px";
+    placeMarker();
+  }
+
+  // The keyboard pointer (F9): its character cell shown in reverse over the canvas, at
+  // keyPointer (framebuffer pixels), null while it is off.
+  let keyPointer = null;
+  const marker = document.createElement("div");
+  marker.id = "key-pointer";
+  marker.hidden = true;
+  document.body.appendChild(marker);
+  function placeMarker() {
+    marker.hidden = keyPointer === null;
+    if (keyPointer === null) return;
+    const r = canvas.getBoundingClientRect();
+    const k = r.width / canvas.width;
+    marker.style.left = r.left + window.scrollX + Math.floor(keyPointer.x / 8) * 8 * k + "px";
+    marker.style.top = r.top + window.scrollY + Math.floor(keyPointer.y / 16) * 16 * k + "px";
+    marker.style.width = 8 * k + "px";
+    marker.style.height = 16 * k + "px";
   }
   window.addEventListener("resize", fit);
   fit();
@@ -355,6 +374,10 @@ var Module = (function () {
     pending() { return queue.length > 0; },
     cursor(form, visible) {
       canvas.style.cursor = !visible ? "none" : form === 2 ? "wait" : "default";
+    },
+    keyPointer(on, x, y) {
+      keyPointer = on ? { x: x, y: y } : null;
+      placeMarker();
     },
     bell() {
       desktrio.bells++;
