@@ -14,10 +14,11 @@ constexpr int cw = env_font_w, ch = env_font_h;
 // clang-format off
 const char* const desktop_keys[] = {
   "Desktop",
-  "  F10           menus: arrows, Return chooses, Escape closes",
-  "  Ctrl+C        copy the calculator's display",
-  "  Ctrl+V        paste: typed into the tool in front",
-  "  Ctrl+Q        quit, as File > Quit does",
+  "  F10       menus: arrows, Return chooses, Escape closes",
+  "  Ctrl+C    copy the display    Ctrl+V  paste into the tool in front",
+  "  Ctrl+Q    quit    Ctrl+W  close the window in front    F6  next window",
+  "  F9        keyboard pointer on, off; arrows move it (Shift: by 4),",
+  "            Space, Return click, D holds the button, Escape: off",
 };
 // clang-format on
 
