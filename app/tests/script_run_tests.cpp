@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/tests/desktrio_run.h"
@@ -127,6 +128,47 @@ TEST_F(Desktrio, FileKeysShowsTheKeysOnScreen) {
   EXPECT_EQ(r.code, 0) << r.err;
   expect_image("keys.png", "keys.png");
   EXPECT_EQ(read_file(dir_ / "after.png"), read_file(dir_ / "before.png"));
+}
+
+// With the keyboard alone: F10 opens the Clock, the keyboard pointer (F9) clicks its hour
+// and two digits set it; then the spooler opened by F10 loses its second entry to a click on
+// it and on "Delete Name", and Ctrl+W closes the window in front.
+TEST_F(Desktrio, TheClockAndTheSpoolerWorkWithTheKeyboardAlone) {
+  std::ofstream(dir_ / "B.TXT") << "two\r\n";
+  run_result r =
+      run("printer busy\n"
+          "print MEMO.TXT\n"
+          "print B.TXT\n"
+          "key F10\nkey Down\nkey Down\nkey Return\n"
+          "# the pointer from the top left corner to the hour, 6 across and 3 down\n"
+          "key F9\nkey Right shift\nkey Right\nkey Right\nkey Down\nkey Down\nkey Down\n"
+          "key Space\n"
+          "type 10\n"
+          "key Escape\n"
+          "show clock\n"
+          "key F10\nkey Down\nkey Down\nkey Down\nkey Return\n"
+          "# from the hour on to the spooler's second line, 5 down, then to Delete Name, 4\n"
+          "# across and 14 down\n"
+          "key F9\nkey Down shift\nkey Down\nkey Space\n"
+          "key Right shift\nkey Down shift\nkey Down shift\nkey Down shift\nkey Down\n"
+          "key Down\nkey Return\n"
+          "key Escape\n"
+          "show spooler\n"
+          "show windows\n"
+          "key 0x1117\n"
+          "show windows\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  std::string lines = "line 0 \" MEMO    .TXT \" -\n";
+  for (int k = 1; k < 12; k++) lines += "line " + std::to_string(k) + " \"\" -\n";
+  EXPECT_EQ(r.out,
+            "clock hour=\"10\" minute=\"00\" ampm=\"pm\" month=\" 1\" day=\" 1\" year=\"26\" "
+            "mode=time alarm=off\n" +
+                lines +
+                "buttons add=enabled delete=enabled\n"
+                "window 2 \" Print Spooler \" 16 72 162 309\n"
+                "window 1 \" Clock \" 16 20 130 60\n"
+                // Ctrl+W closed the spooler
+                "window 1 \" Clock \" 16 20 130 60\n");
 }
 
 // Ctrl+C copies the calculator's display as it shows; Ctrl+V types into the tool in front
