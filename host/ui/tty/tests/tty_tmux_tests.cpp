@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,82 @@ TEST_F(TtyTmux, WithoutColoursDarkAreasShowInReverseVideo) {
   std::regex colour("\033\\[([0-9;]*;)?(3[0-8]|4[0-8]|9[0-7]|10[0-7])[;m]");
   EXPECT_FALSE(std::regex_search(shown, colour)) << "no colour is asked for";
   EXPECT_NE(shown.find("\033[7m"), std::string::npos) << "the calculator's dark body";
+}
+
+// The columns of a line of the pane (read with its attributes) that show in reverse video.
+std::vector<int> reversed_columns(const std::string& line) {
+  std::vector<int> out;
+  bool reverse = false;
+  int col = 0;
+  for (size_t i = 0; i < line.size();) {
+    if (line[i] == '\033' && i + 1 < line.size() && line[i + 1] == '[') {
+      size_t end = line.find_first_of("ABCDEFGHJKSTfmsu", i + 2);
+      if (end == std::string::npos) break;
+      if (line[end] == 'm') {
+        std::string params = line.substr(i + 2, end - i - 2);
+        std::vector<int> codes;
+        std::stringstream in(params);
+        std::string code;
+        while (std::getline(in, code, ';')) codes.push_back(code.empty() ? 0 : std::stoi(code));
+        if (codes.empty()) codes.push_back(0);
+        for (size_t k = 0; k < codes.size(); k++) {
+          if (codes[k] == 38 || codes[k] == 48) {
+            k += (k + 1 < codes.size() && codes[k + 1] == 5) ? 2 : 4;  // a colour's numbers
+          } else if (codes[k] == 0 || codes[k] == 27) {
+            reverse = false;
+          } else if (codes[k] == 7) {
+            reverse = true;
+          }
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) {
+      if (reverse) out.push_back(col);
+      col++;
+    }
+    i++;
+  }
+  return out;
+}
+
+// The keyboard pointer shows as a cell in reverse and clicks where it is: the Clock's hour,
+// set by two digits; Ctrl+W closes the window as its close box does.
+TEST_F(TtyTmux, TheKeyboardPointerShowsAsACellAndClicksTheClocksHour) {
+  start(80, 25);
+  keys({"F10", "Down", "Down", "Enter"});
+  ASSERT_TRUE(showing("pm"));
+  const int hour_row = find("pm").row;
+  // From the top left cell, 6 across and 3 down: the hour's first digit.
+  keys({"F9", "S-Right", "Right", "Right", "Down", "Down", "Down"});
+  auto marked = [&] {
+    std::istringstream in(pane(true));
+    std::string line;
+    std::vector<cell_at> cells;
+    for (int row = 0; std::getline(in, line); row++)
+      for (int col : reversed_columns(line)) cells.push_back({col, row});
+    return cells;
+  };
+  // The clock's own colours use no reverse video: the one reversed cell is the pointer's.
+  ASSERT_TRUE(ui_poll(
+      [&] {
+        std::vector<cell_at> cells = marked();
+        return cells.size() == 1 && cells[0].col == 6 && cells[0].row == 3;
+      },
+      patience_ms))
+      << "the pointer's cell at column 6, row 3";
+  EXPECT_EQ(hour_row, 3);
+  // An hour the clock does not show yet.
+  const bool shows_8 = find(" 8:").row == hour_row;
+  keys({"Space"});
+  type(shows_8 ? "09" : "08");
+  keys({"Escape"});
+  EXPECT_TRUE(ui_poll([&] { return marked().empty(); }, patience_ms)) << "the pointer is off";
+  EXPECT_TRUE(ui_poll([&] { return find(shows_8 ? " 9:" : " 8:").row == hour_row; }, patience_ms))
+      << "the hour set";
+  keys({"C-w"});
+  EXPECT_TRUE(ui_poll([&] { return find("pm").col < 0; }, patience_ms)) << "Ctrl+W closed it";
 }
 
 }  // namespace
