@@ -28,6 +28,15 @@ TEST(TtyKeys, CharactersAndKeysMakeTheKeyWordsOfAPcKeyboard) {
     {false, 3,             0x2E03, 4},  // control C
     {true,  KEY_DC,        0x5300, 0},
     {true,  KEY_UP,        0x4800, 0},
+    {true,  KEY_SR,        0x4800, 2},  // the arrows with Shift
+    {true,  KEY_SF,        0x5000, 2},
+    {true,  KEY_SLEFT,     0x4B00, 2},
+    {true,  KEY_SRIGHT,    0x4D00, 2},
+    {true,  KEY_F(6),      0x4000, 0},
+    {true,  KEY_F(18),     0x4000, 2},  // F6 with Shift
+    {true,  KEY_F(9),      0x4300, 0},
+    {false, 0x17,          0x1117, 4},  // control W
+    {false, ' ',           0x3920, 0},
     {true,  KEY_F(1),      0x3B00, 0},
     {true,  KEY_F(12),     0x8600, 0},
     {false, 0xE9,          0,      0},  // no key of a PC keyboard types it

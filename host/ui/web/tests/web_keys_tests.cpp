@@ -37,6 +37,11 @@ TEST(WebKeys, BrowserKeysMakeTheKeyWordsOfAPcKeyboard) {
     {"PageDown",       "PageDown",   0,     0x5100, 0},
     {"F1",             "F1",         0,     0x3B00, 0},
     {"F10",            "F10",        0,     0x4400, 0},
+    {"F9",             "F9",         0,     0x4300, 0},
+    {"F6",             "F6",         shift, 0x4000, 2},
+    {"ArrowDown",      "ArrowDown",  shift, 0x5000, 2},
+    {"KeyW",           "w",          ctrl,  0x1117, 4},
+    {"Space",          " ",          0,     0x3920, 0},
     {"F12",            "F12",        0,     0x8600, 0},
     // A character of another layout, beyond ASCII: no key of a PC keyboard types it.
     {"Semicolon",      "\xc3\xa9",   0,     0,      0},
