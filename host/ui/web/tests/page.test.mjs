@@ -406,6 +406,43 @@ test("F10 opens the menus as in the window, and Down and Return choose from them
   await page.close();
 });
 
+test("the keyboard pointer (F9) shows as a cell over the canvas and clicks the clock's hour", async () => {
+  const page = await openPage();
+  for (const k of ["F10", "ArrowDown", "ArrowDown", "Enter"]) await page.keyboard.press(k);
+  const clock = await tool(page, "clock");
+  // The cell the page marks, in framebuffer cells; null while none shows.
+  const marked = () => page.evaluate(() => {
+    const m = document.getElementById("key-pointer");
+    if (!m || m.hidden) return null;
+    const b = Module.canvas.getBoundingClientRect();
+    const m_ = m.getBoundingClientRect();
+    const k = b.width / Module.canvas.width;
+    return { col: Math.round((m_.left - b.left) / (8 * k)), row: Math.round((m_.top - b.top) / (16 * k)) };
+  });
+  assert.equal(await marked(), null);
+  await page.keyboard.press("F9");
+  await page.waitForFunction(() => !document.getElementById("key-pointer").hidden);
+  const [x, y] = clock.objects[5];  // the hour's middle
+  const want = { col: Math.floor(x / 8), row: Math.floor(y / 16) };
+  let at = await marked();
+  for (; at.col < want.col; at.col++) await page.keyboard.press("ArrowRight");
+  for (; at.col > want.col; at.col--) await page.keyboard.press("ArrowLeft");
+  for (; at.row < want.row; at.row++) await page.keyboard.press("ArrowDown");
+  for (; at.row > want.row; at.row--) await page.keyboard.press("ArrowUp");
+  await settle(page);
+  assert.deepEqual(await marked(), want);
+  const hour = (Number((await layout(page)).clock.hour) % 12) + 1;
+  await page.keyboard.press("Space");
+  await settle(page);
+  await page.keyboard.type(String(hour).padStart(2, "0"));
+  await page.keyboard.press("Escape");
+  await settle(page);
+  assert.equal(await marked(), null);
+  assert.equal(Number((await layout(page)).clock.hour), hour);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 // What the page's clipboard holds, read as another page would.
 const clipboardText = (page) => page.evaluate(() => navigator.clipboard.readText());
 const setClipboard = (page, text) => page.evaluate((t) => navigator.clipboard.writeText(t), text);
