@@ -54,7 +54,7 @@ class headless_frontend final : public env_frontend {
   // The most passes `drain` lets the accessory spin before it gives up.
   static constexpr int64_t drain_pass_limit = int64_t{1} << 32;
   // While `drain` is under way the environment looks at the front end this seldom.
-  static constexpr uint32_t drain_poll_passes = 64;
+  static constexpr uint32_t drain_poll_passes = 1024;
 
   headless_frontend(headless_hosts hosts, std::istream& script, std::string script_name,
                     std::ostream& out);
