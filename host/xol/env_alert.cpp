@@ -1,5 +1,6 @@
 // The alert: a centred box with an icon, up to five lines and up to three buttons. A click
-// on a button (released over it) or Return for the default button ends it. The alert owns
+// on a button (released over it) or Return for the default button ends it; Tab and the
+// arrows move the default from button to button. The alert owns
 // its dialog and the button being pressed.
 #include <algorithm>
 
@@ -77,12 +78,7 @@ class alert_modal : public env_modal {
         pressed_ = -1;
         return true;
       case env_input_kind::key:
-        if ((ev.key & 0xFF) == '\r' && default_ >= 1 &&
-            default_ <= static_cast<int>(buttons_.size())) {
-          result = default_;
-          done = true;
-        }
-        return true;
+        return key(ev.key);
       default:
         return true;
     }
@@ -94,6 +90,30 @@ class alert_modal : public env_modal {
   int result = 0;
 
  private:
+  // Return chooses the default button; Tab or Right makes the next button the default, Left
+  // or Shift+Tab the one before, so that the keyboard reaches every button.
+  bool key(uint16_t word) {
+    const auto c = static_cast<uint8_t>(word & 0xFF), scan = static_cast<uint8_t>(word >> 8);
+    const int n = static_cast<int>(buttons_.size());
+    const bool has_default = default_ >= 1 && default_ <= n;
+    if (c == '\r' && has_default) {
+      result = default_;
+      done = true;
+    } else if (n > 0 && (c == '\t' || (c == 0 && (scan == 0x4D || scan == 0x4B || scan == 0x0F)))) {
+      const bool back = c == 0 && scan != 0x4D;
+      int next = !has_default ? (back ? n : 1) : (default_ - 1 + (back ? n - 1 : 1)) % n + 1;
+      make_default(next);
+    }
+    return true;
+  }
+  void make_default(int button) {
+    for (int i = 0; i < static_cast<int>(buttons_.size()); i++) {
+      uint16_t& flags = d_.at(buttons_[static_cast<size_t>(i)]).flags;
+      flags = static_cast<uint16_t>(i + 1 == button ? flags | flag_default : flags & ~flag_default);
+    }
+    default_ = button;
+    d_.draw(screen_, 0);
+  }
   void press(int i) {
     pressed_ = i;
     show(true);

@@ -55,6 +55,7 @@ struct env_dialog_object {
   std::string text;  // "" for objects without one
   env_rect rect;
   uint16_t state = 0;
+  uint16_t flags = 0;  // flag_default marks the button Return chooses
 };
 
 // What lies over the windows while it shows (the open menu's entries, an alert, the file

@@ -104,7 +104,7 @@ std::vector<env_dialog_object> env_dialog::objects() {
     int t = text_of_[i];
     out.push_back({static_cast<int>(i), objects_[i].type,
                    t < 0 ? std::string() : texts_[static_cast<size_t>(t)],
-                   rect_of(static_cast<int>(i)), objects_[i].state});
+                   rect_of(static_cast<int>(i)), objects_[i].state, objects_[i].flags});
   }
   return out;
 }

@@ -65,6 +65,38 @@ TEST_F(Alerts, ReturnChoosesTheDefaultButton) {
   EXPECT_EQ(xol_alert(2, "[1][Sure?][Yes|No]"), 2);
 }
 
+// With the keyboard alone every button can be chosen: Tab and Right make the next button the
+// default (drawn with the thickest frame), Left and Shift+Tab the one before, round the row.
+TEST_F(Alerts, TabAndTheArrowsMoveTheDefaultThatReturnChooses) {
+  struct move_case {
+    int default_button;
+    std::vector<uint16_t> keys;  // before Return
+    int chosen;
+  };
+  const uint16_t tab = 0x0F09, shift_tab = 0x0F00, left = 0x4B00, right = 0x4D00;
+  const move_case cases[] = {
+      {2, {tab}, 1},  // Quit or Cancel, Cancel the default: Tab reaches Quit
+      {1, {right}, 2},     {1, {right, right}, 1}, {1, {left}, 2},
+      {2, {shift_tab}, 1}, {0, {tab}, 1},  // without a default the first becomes it
+      {0, {left}, 2},
+  };
+  for (const move_case& m : cases) {
+    std::vector<std::string> thick;
+    frontend.steps = {[&](env_core& c) {
+                        for (uint16_t k : m.keys) c.input_key(k);
+                      },
+                      [&](env_core& c) {
+                        for (const env_dialog_object& o : c.dialog_objects())
+                          if (o.flags & flag_default) thick.push_back(o.text);
+                        c.input_key(0x1C0D);
+                      }};
+    EXPECT_EQ(xol_alert(static_cast<int16_t>(m.default_button), "[2][Files wait][Quit|Cancel]"),
+              m.chosen)
+        << m.default_button << " then " << m.keys.size() << " keys";
+    EXPECT_EQ(thick, (std::vector<std::string>{m.chosen == 1 ? "Quit" : "Cancel"}));
+  }
+}
+
 TEST_F(Alerts, ReturnWithoutADefaultDoesNothing) {
   frontend.steps = {[](env_core& c) { c.input_key(0x1C0D); },
                     [](env_core& c) {
