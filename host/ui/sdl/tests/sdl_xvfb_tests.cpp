@@ -209,4 +209,47 @@ TEST_F(SdlXvfb, CalculatorFromTheDeskMenuTypedClickedDraggedAndClosed) {
   EXPECT_EQ(desktrio_.wait_for(patience_ms), 0) << ui_read_file(dir_ + "/desktrio.log");
 }
 
+// The keyboard pointer moves the window's own pointer a cell at a time and clicks where it is:
+// the Clock opened by F10 is closed by a click on its close box, with keys alone.
+TEST_F(SdlXvfb, TheKeyboardPointerMovesThePointerAndClicksTheCloseBox) {
+  const env_image start = [&] {
+    headless("snapshot start.png\n");
+    return image("start.png");
+  }();
+  start_desktrio();
+  ASSERT_TRUE(shows(start, {0, 0, 640, 400}));
+  move_to(4, 8);  // the top left cell
+  xdo({"windowfocus", "--sync", std::to_string(window_)});
+  for (const char* k : {"F10", "Down", "Down", "Return"}) xdo({"key", "--delay", "40", k});
+  // Its title shows, and the menu that listed it has gone.
+  ASSERT_TRUE(ui_poll(
+      [&] {
+        env_image now = screen();
+        return ui_find_text(now, "Clock").x >= 0 && ui_find_text(now, "Calculator").x < 0;
+      },
+      patience_ms))
+      << "the Clock opened";
+  // The close box's cell: 3 across, 1 down.
+  for (const char* k : {"F9", "Right", "Right", "Right", "Down"}) xdo({"key", "--delay", "40", k});
+  auto pointer_at = [&] {
+    ui_output win = xdo({"getwindowgeometry", "--shell", std::to_string(window_)});
+    ui_output at = xdo({"getmouselocation", "--shell"});
+    auto value = [](const std::string& out, const std::string& name) {
+      size_t i = out.find(name + "=");
+      return i == std::string::npos ? -1 : std::stoi(out.substr(i + name.size() + 1));
+    };
+    return ui_point{(value(at.out, "X") - value(win.out, "X")) / scale_,
+                    (value(at.out, "Y") - value(win.out, "Y")) / scale_};
+  };
+  EXPECT_TRUE(ui_poll(
+      [&] {
+        ui_point p = pointer_at();
+        return p.x == 28 && p.y == 24;
+      },
+      patience_ms))
+      << "the pointer in the middle of the cell at column 3, row 1";
+  xdo({"key", "space"});
+  EXPECT_TRUE(shows(start, {0, 0, 640, 400})) << "the Clock closed by its close box";
+}
+
 }  // namespace
