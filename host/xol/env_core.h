@@ -75,8 +75,8 @@ class env_dialog;
 // (menus, frames, title bars) and its menu actions, the object-tree operations, the modal
 // interactions the accessory asks for, the pointer's form, the screen lock and the bell.
 // It owns the file picker's listing, the quit request and its handler, the dialog on the
-// screen, where the open menu lies, the pointer's form and hiding, the lock depth and the count of
-// bells.
+// screen, where the open menu lies, the pointer's form and hiding, the keyboard pointer, the lock
+// depth and the count of bells.
 class env_core final : private env_desktop_input {
  public:
   explicit env_core(host_clock& clock, env_config config = {});

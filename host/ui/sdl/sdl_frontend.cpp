@@ -269,8 +269,11 @@ void sdl_frontend::pointer(int form, bool visible) {
   SDL_ShowCursor(SDL_ENABLE);
 }
 
+// Where the window's pointer is already (the mouse moved it there) it is left alone.
 void sdl_frontend::key_pointer(bool on, int x, int y) {
-  if (!on) return;
+  if (!on || (x == move_x_ && y == move_y_)) return;
+  move_x_ = x;
+  move_y_ = y;
   // A few warps whose moves never came back are forgotten.
   if (warped_.size() >= 16) warped_.erase(warped_.begin());
   warped_.push_back({x, y});
@@ -354,6 +357,8 @@ bool sdl_frontend::handle(env_core& core, const SDL_Event& ev) {
       int x = 0, y = 0;
       to_screen(ev.button.x, ev.button.y, &x, &y);
       have_move_ = false;
+      move_x_ = x;
+      move_y_ = y;
       core.input_move(x, y);
       core.input_button(ev.type == SDL_MOUSEBUTTONDOWN, x, y, sdl_shift_state(SDL_GetModState()));
       return true;
