@@ -7,6 +7,34 @@ namespace {
 constexpr uint64_t ten7 = 10000000, ten8 = 10 * ten7;
 constexpr uint64_t ten17 = 100000000000000000, ten18 = 10 * ten17;
 
+// The value of each byte of places 1 to 8 weighed by its place: v[3] for byte 9 (places 1
+// and 2, by 10^6), v[2] for byte 8 (by 10^4), v[1] for byte 7 (by 100), v[0] for byte 6. A
+// nibble above 9, or a first digit 0 in byte 9, weighs 2^30, so that the four of a number
+// the short way cannot take sum to 2^30 or more.
+struct short_weight_table {
+  uint32_t v[4][256];
+};
+constexpr short_weight_table make_short_weights() {
+  short_weight_table t{};
+  uint32_t weight = 1;
+  for (int j = 0; j < 4; ++j) {
+    for (int x = 0; x < 256; ++x) {
+      bool refused = (x >> 4) > 9 || (x & 15) > 9 || (j == 3 && x < 16);
+      t.v[j][x] = refused ? (uint32_t)1 << 30 : (uint32_t)((x >> 4) * 10 + (x & 15)) * weight;
+    }
+    weight *= 100;
+  }
+  return t;
+}
+constexpr short_weight_table short_weights = make_short_weights();
+
+// Places 1 to 8 of n in binary, from its bytes 6 to 9 one at a time: 10^7 to 10^8 - 1, or
+// 2^30 and more for a first digit 0 or a nibble above 9.
+inline uint64_t short_value(const bcd_num& n) {
+  return ((uint64_t)short_weights.v[3][n.b[9]] + short_weights.v[2][n.b[8]]) +
+         ((uint64_t)short_weights.v[1][n.b[7]] + short_weights.v[0][n.b[6]]);
+}
+
 // The first 18 digits of the product of a and b (10^17 to 10^18 - 1 each), rounded half up
 // on place 19 after normalising: z / 10^18 for z the product plus half a unit of place 18,
 // or ten times the product plus that half when the product's first digit is 0 (lower).
@@ -72,8 +100,8 @@ inline rounded_product multiply(uint64_t a, uint64_t b) {
   dec_finish(result, l.sign ^ r.sign, p.estimate + p.short_by, false, e - p.lower);
 }
 
-// Operands of more than 8 significant digits, or not normalised: both are normalised in
-// binary, and the product's digits are converted from its estimate.
+// Operands of more than 8 significant digits, not normalised or with a nibble above 9: both
+// are normalised in binary, and the product's digits are converted from its estimate.
 [[gnu::noinline]] void mul_long(bcd_num& result, const bcd_num& right, const bcd_num& left) {
   dec_stored ls = dec_stored_of(left), rs = dec_stored_of(right);
   uint64_t a, b;
@@ -108,21 +136,29 @@ void dec_mul(bcd_num& result, const bcd_num& right, const bcd_num& left) {
   if (((l.lo | r.lo) & 0x0000FFFFFFFFFF00) != 0 || el == 0 || er == 0 || e < 1 || e > 127) {
     return mul_long(result, right, left);
   }
-  // Places 1 to 8 of each, bytes 6 to 9, side by side.
-  uint64_t both = dec_binary_of_halves((l.lo >> 48 | (uint64_t)l.hi << 16) << 32 |
-                                       (r.lo >> 48 | (uint64_t)r.hi << 16));
-  uint64_t a = both >> 32, b = (uint32_t)both;
-  // 10^7 to 10^8 - 1: the first digit not 0, and no nibble above 9 carrying past place 1.
-  if (a - ten7 >= ten8 - ten7 || b - ten7 >= ten8 - ten7) return mul_long(result, right, left);
-  // The product of 15 or 16 digits, exact: first digit 0 moves it one place up.
-  uint64_t product = a * b;
+  // Places 1 to 8 of each: nothing to normalise, no nibble above 9.
+  uint64_t a = short_value(left), b = short_value(right);
+  if (((a | b) >> 30) != 0) return mul_long(result, right, left);
+  // The product of 15 or 16 digits, exact; with 15, ten times it puts its first digit in
+  // place 1.
+  uint64_t product = a * b, tenfold = a * (10 * b);
   unsigned lower = product < 1000000000000000;
-  uint64_t digits = dec_packed_of16(product) << (4 * lower);
+  uint64_t v = lower ? tenfold : product;
+  // Its 4-digit groups, each looked up: halves of 8 digits, then their halves.
+  uint64_t places1to8 = v / ten8, places9to16 = v - places1to8 * ten8;
+  constexpr uint64_t inverse = 109951163;  // 2^40 / 10^4 rounded up: exact below 4.9 x 10^8
+  uint64_t places1to4 = (places1to8 * inverse) >> 40, places9to12 = (places9to16 * inverse) >> 40;
+  const uint16_t* packed = dec_packed4.v;
+  uint64_t places5to16 = (uint64_t)packed[places1to8 - places1to4 * 10000] << 48 |
+                         (uint64_t)packed[places9to12] << 32 |
+                         (uint64_t)packed[places9to16 - places9to12 * 10000] << 16;
   e -= (int)lower;
   if (e <= 0) {
     result.b[0] = 0x00;
   } else {
-    uint8_t sign = (uint8_t)((l.lo ^ r.lo) & 0x80);
-    dec_put_mantissa(result, (uint8_t)(sign | e), dec_nibbles(digits >> 48, digits << 16));
+    // The two bytes 0 summed, less 64 and lower: the exponent bits give e (1 to 127 here), and
+    // the sign bits give their exclusive or in bit 7, two of them carrying out of the byte.
+    uint8_t byte0 = (uint8_t)(l.lo + r.lo - 64 - lower);
+    dec_put_mantissa(result, byte0, dec_nibbles(packed[places1to4], places5to16));
   }
 }
