@@ -301,7 +301,9 @@ constexpr int arm_len = 3;          // pixels of the line inside the cell at its
 line_arms find_arms(const env_screen& screen, env_point at, const cell_pixels& c, int colour,
                     int thickest) {
   auto is = [&](int x, int y) {  // cell coordinates; outside the cell, the screen's pixels
-    if (x >= 0 && x < w && y >= 0 && y < h) return c.known[y][x] && c.px[y][x] == colour;
+    // Compared unsigned so that g++'s bounds check in a Release build sees the index held.
+    if (static_cast<unsigned>(x) < unsigned{w} && static_cast<unsigned>(y) < unsigned{h})
+      return c.known[y][x] && c.px[y][x] == colour;
     int sx = at.x + x, sy = at.y + y;
     if (!c.band.contains(sx, sy)) return false;
     if (!c.paper.empty() && !c.paper.contains(sx, sy)) return colour == c.white;
