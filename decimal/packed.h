@@ -118,14 +118,6 @@ struct dec_packed4_table {
 };
 extern const dec_packed4_table dec_packed4;
 
-// A binary value below 10^16 as 16 packed digits: its 4-digit groups, each found straight
-// from v, then looked up.
-inline uint64_t dec_packed_of16(uint64_t v) {
-  uint64_t q1 = v / 10000, q2 = v / 100000000, q3 = v / 1000000000000;
-  return (uint64_t)dec_packed4.v[q3] << 48 | (uint64_t)dec_packed4.v[q2 - q3 * 10000] << 32 |
-         (uint64_t)dec_packed4.v[q1 - q2 * 10000] << 16 | dec_packed4.v[v - q1 * 10000];
-}
-
 // A binary value below 10^18 as the 18 digits of a working mantissa, in the same way.
 inline dec_u128 dec_mantissa_from(uint64_t v) {
   uint64_t q1 = v / 10000, q2 = v / 100000000, q3 = v / 1000000000000, q4 = v / 10000000000000000;
