@@ -29,28 +29,6 @@ constexpr dec_pow10_table dec_make_pow10() {
 }
 inline constexpr dec_pow10_table dec_pow10 = dec_make_pow10();
 
-// An operand's bytes in the two words they are stored in (see dec_put_mantissa), bytes 0 to
-// 7 and bytes 8 and 9, each with its first byte lowest, so that a result stored just before
-// is read again at once.
-struct dec_words {
-  uint64_t lo;
-  unsigned hi;
-};
-
-inline dec_words dec_words_of(const bcd_num& n) {
-  if constexpr (std::endian::native == std::endian::little) {
-    uint64_t lo;
-    uint16_t hi;
-    std::memcpy(&lo, n.b, 8);
-    std::memcpy(&hi, n.b + 8, 2);
-    return {lo, hi};
-  } else {
-    uint64_t lo = 0;
-    for (int j = 7; j >= 0; --j) lo = lo << 8 | n.b[j];
-    return {lo, (unsigned)n.b[9] << 8 | n.b[8]};
-  }
-}
-
 // The same bytes as places 1 to 16 with place 1 on top, and byte 0 with the byte of places
 // 17 and 18 above it.
 struct dec_stored {

@@ -52,21 +52,33 @@ inline dec_u128 dec_packed_sub(dec_u128 a, dec_u128 b) {
   return diff - ((borrows >> 2) | (borrows >> 3));
 }
 
-// The 18 digits of a bcd_num as a working mantissa (see work.h): d1 in bits 76 to 79, d18 in
-// bits 8 to 11, the guard digits below them 0. On a little-endian machine that is the
-// number's own bytes with byte 0 cleared.
-inline dec_u128 dec_mantissa_of(const bcd_num& n) {
+// An operand's bytes in the two words they are stored in (see dec_put_mantissa), bytes 0 to
+// 7 and bytes 8 and 9, each with its first byte lowest, so that a result stored just before
+// is read again at once.
+struct dec_words {
+  uint64_t lo;
+  unsigned hi;
+};
+
+inline dec_words dec_words_of(const bcd_num& n) {
   if constexpr (std::endian::native == std::endian::little) {
     uint64_t lo;
     uint16_t hi;
     std::memcpy(&lo, n.b, 8);
     std::memcpy(&hi, n.b + 8, 2);
-    return dec_nibbles(hi, lo & ~(uint64_t)0xFF);
+    return {lo, hi};
   } else {
-    dec_u128 m = 0;
-    for (int j = 9; j >= 1; --j) m = m << 8 | n.b[j];
-    return m << 8;
+    uint64_t lo = 0;
+    for (int j = 7; j >= 0; --j) lo = lo << 8 | n.b[j];
+    return {lo, (unsigned)n.b[9] << 8 | n.b[8]};
   }
+}
+
+// The 18 digits of a bcd_num as a working mantissa (see work.h): d1 in bits 76 to 79, d18 in
+// bits 8 to 11, the guard digits below them 0: the number's two words with byte 0 cleared.
+inline dec_u128 dec_mantissa_of(const bcd_num& n) {
+  dec_words w = dec_words_of(n);
+  return dec_nibbles(w.hi, w.lo & ~(uint64_t)0xFF);
 }
 
 // Writes byte 0 and a working mantissa whose guard digits and overflow pair are 0.
