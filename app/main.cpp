@@ -19,7 +19,6 @@
 #include <string>
 
 #include "app/alarm_watch.h"
-#include "app/clipboard.h"
 #include "app/config.h"
 #include "app/desk_messages.h"
 #include "app/files.h"
@@ -135,10 +134,7 @@ int main(int argc, char** argv) {
   static app_files files(dos);
   static app_tool_view tools;
   core.set_files(&files);
-  core.set_tool_keys(app_tool_keys());
-  core.set_copy_source([] { return app_copy_text(core.top_window()); });
-  core.set_paste_keys(
-      [](std::string_view text) { return app_paste_keys(text, core.top_window()); });
+  app_attach_tool_keys(core);
   app_attach_printer(core, port);
   static app_printer_setup printer_setup;
   printer_setup.port = &port;

@@ -1,5 +1,8 @@
 #include "app/tool_keys.h"
 
+#include "app/clipboard.h"
+#include "host/xol/env_core.h"
+
 std::vector<std::string> app_tool_keys() {
   // clang-format off
   return {
@@ -18,4 +21,11 @@ std::vector<std::string> app_tool_keys() {
     "  Ctrl+C        time or alarm time; Ctrl+K: the alarm on or off",
   };
   // clang-format on
+}
+
+void app_attach_tool_keys(env_core& core) {
+  core.set_tool_keys(app_tool_keys());
+  core.set_copy_source([&core] { return app_copy_text(core.top_window()); });
+  core.set_paste_keys(
+      [&core](std::string_view text) { return app_paste_keys(text, core.top_window()); });
 }

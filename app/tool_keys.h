@@ -6,3 +6,8 @@
 #include <vector>
 
 std::vector<std::string> app_tool_keys();
+
+class env_core;
+// Gives the desktop its keys for the tools: the table above for File > "Keys...", and what
+// Ctrl+C copies of the tool in front and Ctrl+V types into it (app/clipboard.h).
+void app_attach_tool_keys(env_core& core);

@@ -16,7 +16,6 @@
 #include <string_view>
 
 #include "app/alarm_watch.h"
-#include "app/clipboard.h"
 #include "app/files.h"
 #include "app/printer_hooks.h"
 #include "app/quit_question.h"
@@ -145,10 +144,7 @@ int main() {
   static env_core core(clock, config);
   static app_files files(dos);
   core.set_files(&files);
-  core.set_tool_keys(app_tool_keys());
-  core.set_copy_source([] { return app_copy_text(core.top_window()); });
-  core.set_paste_keys(
-      [](std::string_view text) { return app_paste_keys(text, core.top_window()); });
+  app_attach_tool_keys(core);
   app_attach_printer(core, port);
   app_hold_deletions(core, port, dos);
 
