@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/tests/tty_desk_fixture.h"
+#include "app/tool_keys.h"
 #include "host/ui/headless/script.h"
 
 namespace {
@@ -65,6 +66,32 @@ TEST_F(DeskTest, AWindowDraggedOverAnotherCoversItAndUncoversItWhenClosed) {
   }});
   EXPECT_GE(row_with("Add Name..."), 0) << picture();
   EXPECT_EQ(row_with("MC  7  8  9  /"), -1) << picture();
+}
+
+// File > Keys... with the program's own list: every line of it shows on the screen, whole,
+// beside nothing but blanks; Escape takes the box away.
+TEST_F(DeskTest, FileKeysShowsEveryLineOfTheKeysOnTheScreen) {
+  app_attach_tool_keys(*core);
+  const std::vector<std::string> lines = core->keys_lines();
+  ASSERT_GT(lines.size(), 25u) << "more lines than the screen has rows";
+  std::string shown;
+  run({[](env_core& c) { c.choose_menu("Keys..."); },
+       [&](env_core& c) {
+         shown = picture();
+         c.input_key(0x011B);
+       }});
+  for (const std::string& line : lines) {
+    const std::string text = line.substr(line.find_first_not_of(' '));
+    bool whole = false;
+    for (size_t at = shown.find(text); at != std::string::npos && !whole;
+         at = shown.find(text, at + 1)) {
+      const size_t end = at + text.size();
+      whole = at > 0 && shown[at - 1] == ' ' &&
+              (end == shown.size() || shown[end] == ' ' || shown[end] == '\n' || shown[end] == '|');
+    }
+    EXPECT_TRUE(whole) << "\"" << text << "\" does not show whole:\n" << shown;
+  }
+  EXPECT_EQ(row_with("Keyboard pointer"), -1) << picture();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // File > "Keys...": the keys of the tools (as the program gives them) and of the desktop, in
-// a box drawn as an alert is, left by its OK button, Return or Escape.
+// columns side by side in a box drawn as an alert is, left by its OK button, Return or Escape.
 #include <algorithm>
 
 #include "host/xol/env_core.h"
@@ -14,13 +14,41 @@ constexpr int cw = env_font_w, ch = env_font_h;
 // clang-format off
 const char* const desktop_keys[] = {
   "Desktop",
-  "  F10       menus: arrows, Return chooses, Escape closes",
-  "  Ctrl+C    copy the display    Ctrl+V  paste into the tool in front",
-  "  Ctrl+Q    quit    Ctrl+W  close the window in front    F6  next window",
-  "  F9        keyboard pointer on, off; arrows move it (Shift: by 4),",
-  "            Space, Return click, D holds the button, Escape: off",
+  "  F10          menus: arrows, Return",
+  "  Escape       closes a menu",
+  "  Ctrl+C       copy the display",
+  "  Ctrl+V       paste into the tool",
+  "  Ctrl+Q       quit",
+  "  Ctrl+W       close window in front",
+  "  F6, Shift+F6 round the windows",
+  "  F9           keyboard pointer",
+  "Keyboard pointer (after F9)",
+  "  arrows       move (Shift: by 4)",
+  "  Space        click (or Return)",
+  "  D            press, let go (drag)",
+  "  Escape       keyboard pointer off",
 };
 // clang-format on
+
+// The list in columns side by side, a column as tall as the screen has room for. A heading
+// and the lines under it stay in one column when they fit there; a group taller than a whole
+// column goes on at the top of the next.
+std::vector<std::vector<std::string>> keys_columns(const std::vector<std::string>& lines,
+                                                   size_t rows) {
+  std::vector<std::vector<std::string>> columns(1);
+  for (size_t i = 0; i < lines.size();) {
+    size_t end = i + 1;
+    while (end < lines.size() && !lines[end].empty() && lines[end][0] == ' ') end++;
+    const size_t group = end - i;
+    if (!columns.back().empty() && columns.back().size() + group > rows && group <= rows)
+      columns.emplace_back();
+    for (; i < end; i++) {
+      if (columns.back().size() == rows) columns.emplace_back();
+      columns.back().push_back(lines[i]);
+    }
+  }
+  return columns;
+}
 
 // Handed the dialog, the pointer and its one button.
 class keys_modal : public env_modal {
@@ -74,26 +102,42 @@ std::vector<std::string> env_core::keys_lines() const {
 }
 
 void env_core::show_keys() {
-  std::vector<std::string> lines = keys_lines();
-  // As many lines as the screen has room for, each as wide as the screen allows.
-  const int max_chars = screen_.width() / cw - 6;
-  const int max_lines = std::max(1, screen_.height() / ch - 6);
-  if (static_cast<int>(lines.size()) > max_lines) lines.resize(static_cast<size_t>(max_lines));
-  size_t chars = 0;
-  for (std::string& l : lines) {
-    if (static_cast<int>(l.size()) > max_chars) l.resize(static_cast<size_t>(max_chars));
-    chars = std::max(chars, l.size());
+  // The box, centred, with its frame and its shadow (both kept to the screen on every side),
+  // a line above the text, and the OK button below it, half a line from each.
+  constexpr int edges = 2 * (2 + 4), button_h = ch + 6, gap_chars = 2;
+  const int rows = std::max(1, (screen_.height() - edges - button_h - ch) / ch - 1);
+  const std::vector<std::vector<std::string>> columns =
+      keys_columns(keys_lines(), static_cast<size_t>(rows));
+  // A column that would reach past the screen's edge is cut there; the tests hold the
+  // program's own list to one that fits.
+  const int room_chars = (screen_.width() - edges) / cw - 4;
+  std::vector<int> xs;
+  int chars = 0;
+  size_t tallest = 0;
+  for (const std::vector<std::string>& c : columns) {
+    size_t widest = 0;
+    for (const std::string& l : c) widest = std::max(widest, l.size());
+    xs.push_back(xs.empty() ? 0 : chars + gap_chars);
+    chars = xs.back() + static_cast<int>(widest);
+    tallest = std::max(tallest, c.size());
   }
-  const int w = static_cast<int>(chars) * cw + 4 * cw;
-  const int h = ch + static_cast<int>(lines.size()) * ch + ch + ch + 6 + ch;
+  chars = std::min(chars, room_chars);
+  const int w = (chars + 4) * cw;
+  const int h = ch + static_cast<int>(tallest) * ch + ch / 2 + button_h + ch / 2;
   env_dialog d(w, h);
-  for (size_t i = 0; i < lines.size(); i++) {
-    d.add_text(0, obj_text, 0, lines[i],
-               {2 * cw, ch + static_cast<int>(i) * ch, static_cast<int>(lines[i].size()) * cw, ch});
+  for (size_t c = 0; c < columns.size(); c++) {
+    if (xs[c] >= chars) break;
+    for (size_t i = 0; i < columns[c].size(); i++) {
+      std::string l = columns[c][i];
+      l.resize(std::min(l.size(), static_cast<size_t>(chars - xs[c])));
+      d.add_text(
+          0, obj_text, 0, l,
+          {(2 + xs[c]) * cw, ch + static_cast<int>(i) * ch, static_cast<int>(l.size()) * cw, ch});
+    }
   }
   const int bw = 4 * cw;
   int button = d.add_text(0, obj_button, flag_selectable | flag_exit | flag_default, "OK",
-                          {w - 2 * cw - bw, h - ch - ch - 6, bw, ch + 6});
+                          {w - 2 * cw - bw, h - ch / 2 - button_h, bw, button_h});
   d.show(screen_, screen_.bounds());
   keys_modal m(d, screen_, events_.pointer(), button);
   env_dialog* outer = dialog_;

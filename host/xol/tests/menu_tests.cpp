@@ -2,6 +2,7 @@
 // clicking as a person would.
 #include <cstring>
 
+#include "host/xol/env_font.h"
 #include "host/xol/env_text.h"
 #include "host/xol/tests/env_fixture.h"
 #include "host/xol/tests/fake_files.h"
@@ -211,6 +212,63 @@ TEST_F(Menus, KeysListsTheToolsKeysThenTheDesktops) {
     EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.end() - 1), core->keys_lines());
     EXPECT_TRUE(core->dialog_objects().empty());
     EXPECT_EQ(pixels(), before) << "left with " << leave;
+  }
+}
+
+// However long the tools' list, the dialog keeps to the screen, and every line of a list
+// that fits there shows whole, none over another: a heading and its lines stay in one column,
+// the columns side by side. A list too long for the screen is cut, never drawn off it.
+TEST_F(Menus, KeysShowsEveryLineWholeInColumnsWithinTheScreen) {
+  struct list_case {
+    int groups, lines, chars;  // groups of a heading and lines of that many characters
+    bool fits;
+  };
+  const list_case cases[] = {
+      {1, 1, 20, true}, {2, 8, 34, true}, {3, 4, 30, true}, {1, 25, 20, true}, {6, 12, 30, false}};
+  const env_rect screen = core->screen().bounds();
+  for (const list_case& lc : cases) {
+    std::vector<std::string> tools;
+    for (int g = 0; g < lc.groups; g++) {
+      tools.push_back("Tool " + std::to_string(g));
+      for (int l = 0; l < lc.lines; l++) {
+        std::string line = "  key " + std::to_string(g) + "." + std::to_string(l);
+        tools.push_back(line + std::string(static_cast<size_t>(lc.chars) - line.size(), '='));
+      }
+    }
+    core->set_tool_keys(tools);
+    std::vector<env_dialog_object> shown;
+    env_rect box;
+    frontend.steps = {[&](env_core& c) {
+      box = c.overlays().at(0).area;
+      shown = c.dialog_objects();
+      c.input_key(0x011B);
+    }};
+    EXPECT_TRUE(core->choose_menu("Keys..."));
+    messages();
+    const std::string what = std::to_string(lc.groups) + " groups of " + std::to_string(lc.lines);
+    EXPECT_TRUE(screen.contains(box.x, box.y) && screen.contains(box.right() - 1, box.bottom() - 1))
+        << what;
+    std::vector<env_dialog_object> lines;
+    for (const env_dialog_object& o : shown)
+      if (o.type == obj_text) lines.push_back(o);
+    for (size_t i = 0; i < lines.size(); i++) {
+      const env_rect& r = lines[i].rect;
+      EXPECT_EQ(r.w, static_cast<int>(lines[i].text.size()) * env_font_w) << lines[i].text;
+      EXPECT_TRUE(box.contains(r.x, r.y) && box.contains(r.right() - 1, r.bottom() - 1))
+          << what << ": " << lines[i].text;
+      for (size_t j = 0; j < i; j++)
+        EXPECT_TRUE(env_intersect(r, lines[j].rect).empty())
+            << lines[i].text << " over " << lines[j].text;
+      // A line under a heading shows in the heading's column, below it.
+      if (i > 0 && lines[i].text[0] == ' ' && lc.lines < 20) {
+        EXPECT_EQ(r.x, lines[i - 1].rect.x) << what << ": " << lines[i].text;
+        EXPECT_EQ(r.y, lines[i - 1].rect.bottom()) << what << ": " << lines[i].text;
+      }
+    }
+    if (!lc.fits) continue;
+    std::vector<std::string> texts;
+    for (const env_dialog_object& o : lines) texts.push_back(o.text);
+    EXPECT_EQ(texts, core->keys_lines()) << what << ": every line, whole, in order";
   }
 }
 
