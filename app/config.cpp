@@ -68,6 +68,12 @@ bool app_config_parse(const std::string& text, const std::string& path, app_conf
     std::string why;
     if (!app_parse_printer(value, parsed, why))
       return refuse(error, path, line_no, why.rfind("--", 0) == 0 ? why.substr(2) : why);
+    // desktrio writes a file's or a device's path whole; a relative one would name a
+    // different file from every directory desktrio is started in.
+    if ((parsed.printer_kind == "file" || parsed.printer_kind == "device") &&
+        parsed.printer_path[0] != '/')
+      return refuse(error, path, line_no,
+                    "printer takes an absolute path, not '" + std::string(value) + "'");
     got.printer = std::string(value);
   }
   out = got;

@@ -34,6 +34,9 @@ TEST(Config, ALineOfKeyAndValueIsReadAndAnythingElseRefusesTheFile) {
     {"printer = lp:x\n",                         nullptr, "c.conf:1: printer takes file:PATH"},
     {"printer =\n",                              nullptr, "c.conf:1: printer takes file:PATH"},
     {"printer = cups:Front Desk\n",              nullptr, "c.conf:1: printer: the CUPS queue"},
+    // desktrio writes paths whole: a relative one would print wherever desktrio started.
+    {"printer = file:p.out\n",                   nullptr, "c.conf:1: printer takes an absolute path, not 'file:p.out'"},
+    {"printer = device:./lp0\n",                 nullptr, "c.conf:1: printer takes an absolute path, not 'device:./lp0'"},
   };
   // clang-format on
   for (const auto& k : cases) {
