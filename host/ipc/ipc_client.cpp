@@ -159,8 +159,15 @@ int ipc_print_main(int argc, char** argv, FILE* out, FILE* err, const std::strin
       } else {
         v = argv[i] + 9;
       }
-      if (v == nullptr || !parse_copies(v, &copies)) {
-        std::fprintf(err, "desktrio-print: --copies takes a number from 1 to 65535\n");
+      if (v == nullptr) {
+        std::fprintf(err, "desktrio-print: --copies needs a value (try --help)\n");
+        return 2;
+      }
+      if (!parse_copies(v, &copies)) {
+        std::fprintf(err,
+                     "desktrio-print: --copies takes a number from 1 to 65535, not '%s' (try "
+                     "--help)\n",
+                     v);
         return 2;
       }
     } else {

@@ -751,12 +751,13 @@ TEST_F(IpcServer, CommandLine) {
     {{"--help"},                    0, "usage: desktrio-print"},
     {{"--version"},                 0, "desktrio-print "},
     {{},                            2, "no file named"},
-    {{"--copies"},                  2, "--copies takes a number"},
-    {{"--copies", "0", "x"},        2, "--copies takes a number"},
-    {{"--copies", "65536", "x"},    2, "--copies takes a number"},
-    {{"--copies", "2x", "x"},       2, "--copies takes a number"},
-    {{"--copies=", "x"},            2, "--copies takes a number"},
-    {{"--frobnicate", "x"},         2, "unknown option '--frobnicate'"},
+    {{"--copies"},                  2, "desktrio-print: --copies needs a value (try --help)\n"},
+    {{"--copies", "0", "x"},        2, "--copies takes a number from 1 to 65535, not '0' (try --help)\n"},
+    {{"--copies", "65536", "x"},    2, "--copies takes a number from 1 to 65535, not '65536' (try"},
+    {{"--copies", "2x", "x"},       2, "--copies takes a number from 1 to 65535, not '2x' (try"},
+    {{"--copies=", "x"},            2, "--copies takes a number from 1 to 65535, not '' (try"},
+    {{"--copies", "-3", "x"},       2, "--copies takes a number from 1 to 65535, not '-3' (try"},
+    {{"--frobnicate", "x"},         2, "unknown option '--frobnicate' (try --help)\n"},
   };
   // clang-format on
   for (const auto& k : cases) {
