@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -130,6 +131,20 @@ bool parse_copies(const char* s, uint16_t* out) {
   return true;
 }
 
+// Whether a directory above the file (its real path) lies on one of desktrio's drives: then
+// the file does too, and what desktrio could not do was give it a DOS name.
+bool directory_on_a_drive(ipc_client& client, const std::string& real_path, int timeout_ms) {
+  std::string dir = real_path;
+  while (dir.size() > 1) {
+    dir.resize(std::max<size_t>(dir.rfind('/'), 1));  // "/" is the last one asked
+    ipc_answer a;
+    std::string why;
+    if (!client.ask({ipc_request::where, dir}, &a, timeout_ms, &why)) return false;
+    if (a.kind == ipc_answer::ok) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int ipc_print_main(int argc, char** argv, FILE* out, FILE* err, const std::string& dir_in,
@@ -225,6 +240,11 @@ int ipc_print_main(int argc, char** argv, FILE* out, FILE* err, const std::strin
     }
     if (a.kind != ipc_answer::ok && a.text != ipc_not_on_drives) {
       std::fprintf(err, "desktrio-print: %s: %s\n", files[i].c_str(), a.text.c_str());
+      return 1;
+    }
+    if (a.kind != ipc_answer::ok && directory_on_a_drive(client, linux_paths[i], timeout_ms)) {
+      std::fprintf(err, "desktrio-print: %s: no DOS name can hold this file's name\n",
+                   files[i].c_str());
       return 1;
     }
     if (a.kind != ipc_answer::ok) {

@@ -312,6 +312,24 @@ TEST_F(IpcServer, AFileOutsideTheDrivesIsRefusedAndNothingIsQueued) {
   EXPECT_TRUE(fs::exists(outside_ + "/SECRET.TXT"));
 }
 
+// A file on a drive whose name (or a directory's on the way) MS-DOS cannot hold is on the
+// drive all the same: that is what is wrong with it, not where it lies.
+TEST_F(IpcServer, AFileOnADriveThatNoDosNameCanHoldIsSaidSo) {
+  start();
+  fs::create_directories(drive_ + "/ODD|DIR");
+  write(drive_ + "/A?B.TXT", "a");
+  write(drive_ + "/DOCS/X*Y.TXT", "x");
+  write(drive_ + "/ODD|DIR/NOTE.TXT", "n");
+  for (const std::string& f :
+       {drive_ + "/A?B.TXT", drive_ + "/DOCS/X*Y.TXT", drive_ + "/ODD|DIR/NOTE.TXT"}) {
+    SCOPED_TRACE(f);
+    std::string err;
+    EXPECT_EQ(print({drive_ + "/NOTE.TXT", f}, nullptr, &err), 1);
+    EXPECT_EQ(err, "desktrio-print: " + f + ": no DOS name can hold this file's name\n");
+  }
+  EXPECT_TRUE(env_.prints().empty()) << "nothing is queued unless every file can be named";
+}
+
 TEST_F(IpcServer, ADosNameThatTriesToLeaveItsDriveIsRefused) {
   start();
   int fd = connect_raw();
