@@ -178,8 +178,10 @@ bool printer_parse_format(const std::string& word, printer_format* format, std::
 
 bool printer_parse_idle(const std::string& seconds, int64_t* idle_us, std::string* error) {
   auto refuse = [&] {
-    *error = "--printer-idle takes seconds, more than 0 and at most 3600 (as in 5 or 0.5), not '" +
-             seconds + "'";
+    *error =
+        "--printer-idle takes seconds from 0.001 to 3600, to the millisecond (as in 5 or "
+        "0.5), not '" +
+        seconds + "'";
     return false;
   };
   int64_t whole = 0, fraction_us = 0;

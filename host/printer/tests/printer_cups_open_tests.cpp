@@ -46,7 +46,9 @@ TEST(PrinterIdleOption, SecondsAreReadExactlyAndNonsenseIsRefused) {
     if (ok) {
       EXPECT_EQ(us, k.idle_us) << k.text;
     } else {
-      EXPECT_NE(error.find("--printer-idle takes seconds"), std::string::npos) << error;
+      EXPECT_EQ(error, std::string("--printer-idle takes seconds from 0.001 to 3600, to the "
+                                   "millisecond (as in 5 or 0.5), not '") +
+                           k.text + "'");
     }
   }
 }
