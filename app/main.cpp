@@ -180,12 +180,15 @@ int main(int argc, char** argv) {
   }
   // A person's quit with files still waiting is asked about first; whatever ends desktrio
   // this way names the files it leaves unprinted.
-  core.set_quit_question([] { return app_quit_question(port); });
+  // Files an earlier desktrio left that wait for room in the queue count as waiting too.
+  core.set_quit_question([] { return app_quit_question(port, app_journal_waiting()); });
   core.set_quit_handler([] {
     // File > Quit is a quit the user chose: what is left in the queue is not offered again.
+    // What it leaves is told first, the files still to be queued again among them.
+    std::string unprinted = app_unprinted_report(app_journal_waiting());
     if (core.quit_chosen()) app_journal_forget();
     std::cout.flush();
-    log_say_lines(app_unprinted_report());
+    log_say_lines(unprinted);
     std::exit(0);
   });
   // A quit signal ends the program on the main thread between two events: in the terminal as
@@ -198,7 +201,7 @@ int main(int argc, char** argv) {
       // hang-up or termination quits without asking.
       if (signal_quits) return sig == SIGINT ? c.input_quit_asking() : c.input_quit();
       std::cout.flush();
-      log_say_lines(app_unprinted_report());
+      log_say_lines(app_unprinted_report(app_journal_waiting()));
       printer_exit_by_signal(sig);
     });
   });

@@ -171,6 +171,14 @@ std::vector<journal_entry> app_queue_watch::listed() const {
   return entries;
 }
 
+std::vector<std::string> app_queue_watch::waiting_to_queue() const {
+  std::vector<std::string> names;
+  if (forgotten_) return names;
+  for (const journal_entry& e : posted_) names.push_back(e.dos_name);
+  for (const journal_entry& e : to_post_) names.push_back(e.dos_name);
+  return names;
+}
+
 int64_t app_queue_watch::next_check_us() const {
   if (forgotten_) return INT64_MAX;
   if (!to_post_.empty() && spool_count + static_cast<int>(posted_.size()) < spool_max) return 0;
@@ -228,4 +236,8 @@ void app_journal_start(env_core& core, printer_port& port, bool headless) {
 
 void app_journal_forget() {
   if (program_watch) program_watch->forget();
+}
+
+std::vector<std::string> app_journal_waiting() {
+  return program_watch ? program_watch->waiting_to_queue() : std::vector<std::string>{};
 }

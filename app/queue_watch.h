@@ -55,6 +55,9 @@ class app_queue_watch {
   int64_t next_check_us() const;
   // The journal's content as it stands.
   std::vector<journal_entry> listed() const;
+  // The DOS names of the files of an earlier journal that have yet to reach the queue (it had
+  // no room for them), in the order they will go.
+  std::vector<std::string> waiting_to_queue() const;
 
  private:
   // The spooler's queue in words, compared cheaply on every turn.
@@ -111,3 +114,5 @@ std::string app_journal_dir(bool headless);
 void app_journal_start(env_core& core, printer_port& port, bool headless);
 // A quit the user confirmed: empties the journal (nothing when none is kept).
 void app_journal_forget();
+// What the running watch has yet to queue again (waiting_to_queue); none without a journal.
+std::vector<std::string> app_journal_waiting();

@@ -4,17 +4,18 @@
 
 #include "spooler/spooler.h"
 
-std::vector<std::string> app_waiting_files() {
+std::vector<std::string> app_waiting_files(const std::vector<std::string>& later) {
   std::vector<std::string> names;
   for (int k = 0; k < spool_count && k < spool_max; k++) {
     const char* name = spool_queue.name[k];
     if (name != nullptr) names.emplace_back(name, strnlen(name, spool_slot_bytes));
   }
+  names.insert(names.end(), later.begin(), later.end());
   return names;
 }
 
-std::string app_quit_question(const printer_port& port) {
-  size_t files = app_waiting_files().size();
+std::string app_quit_question(const printer_port& port, const std::vector<std::string>& later) {
+  size_t files = app_waiting_files(later).size();
   if (files == 1)
     return "[2][1 file is still waiting to print.|If you quit now, it is not printed.][Quit|"
            "Cancel]";
@@ -28,8 +29,8 @@ std::string app_quit_question(const printer_port& port) {
   return {};
 }
 
-std::string app_unprinted_report() {
-  std::vector<std::string> names = app_waiting_files();
+std::string app_unprinted_report(const std::vector<std::string>& later) {
+  std::vector<std::string> names = app_waiting_files(later);
   if (names.empty()) return {};
   std::string line = "desktrio: not printed: ";
   for (size_t i = 0; i < names.size(); i++) line += (i > 0 ? ", " : "") + names[i];

@@ -126,6 +126,32 @@ TEST_F(Journal, NoForgetsTheQueueAndSoDoesFileQuit) {
   EXPECT_EQ(printed(), "");
 }
 
+// A journal may list more files than the queue holds (a full queue and a file whose bytes
+// printer 0 still held): those waiting for room are still to print, so the quit question
+// counts them and the end names them.
+TEST_F(Journal, FilesWaitingForRoomInTheQueueAreCountedAndNamed) {
+  std::string text = "desktrio queue 1\n", names;
+  for (int i = 1; i <= 14; i++) {
+    std::string name = "F" + std::to_string(i) + ".TXT";
+    write_file(dir_ / name, "file\r\n");
+    text += "1 0 C:\\" + name + "\n";
+    names += (i > 1 ? ", C:\\" : "C:\\") + name;
+  }
+  fs::create_directories(journal().parent_path());
+  write_file(journal(), text);
+  run_result r = run("key Return\nprinter busy\nmenu Quit\nshow dialog\nclick dialog Cancel\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("dialog \"14 files are still waiting to print.\" -\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.err.find("desktrio: not printed: " + names + "\n"), std::string::npos) << r.err;
+  EXPECT_EQ(read_file(journal()), text) << "the end of a script keeps them all";
+  // Quit, confirmed, forgets them all, and says so of each.
+  r = run("key Return\nprinter busy\nmenu Quit\nclick dialog Quit\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("desktrio: not printed: " + names + "\n"), std::string::npos) << r.err;
+  EXPECT_EQ(read_file(journal()), empty_journal);
+}
+
 TEST_F(Journal, AScriptWithoutAStateDirectoryOfItsOwnKeepsNone) {
   fs::create_directory(dir_ / "home");
   write_file(dir_ / "script.txt", "printer busy\nprint C:\\MEMO.TXT\nshow printer\n");
