@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
@@ -40,7 +41,14 @@ extern "C" {
 
 namespace {
 
-constexpr size_t pair_count = 1024;  // a power of 2: the loops wrap with a mask
+// Pairs per operand set, a power of 2 (the loops wrap with a mask). The runs go round the
+// set again and again, and a branch predictor learns the way each pair takes when the round
+// is short: on this machine, with 1,024 or 4,096 pairs both ours and BID64 run up to twice
+// as fast as with 16,384 or more, where the time stops falling with the size, and each
+// library is timed on its branches as they fall on new operands. 32,768 pairs still keep the
+// operands of ours (640 KB) and of BID64 (512 KB) in a core's 1 MB second-level cache, so
+// that the memory is not what is timed. --pairs=N sets another size (N a power of 2).
+size_t pair_count = 32768;
 constexpr _IDEC_round bid_rounding = BID_ROUNDING_TIES_AWAY;
 
 using u128 = unsigned __int128;
@@ -266,7 +274,7 @@ binary_num binary_div(const binary_num& l, const binary_num& r) {
 void run_ours(benchmark::State& state, const operand_set& s, op_kind op, bool chain) {
   auto f = our_ops[(int)op];
   bcd_num result = s.ours_l[0];
-  size_t i = 0;
+  size_t i = 0, mask = pair_count - 1;
   for (auto _ : state) {
     if (chain) {
       f(result, s.ours_r[i], result);
@@ -274,7 +282,7 @@ void run_ours(benchmark::State& state, const operand_set& s, op_kind op, bool ch
       f(result, s.ours_r[i], s.ours_l[i]);
     }
     benchmark::DoNotOptimize(result);
-    i = (i + 1) & (pair_count - 1);
+    i = (i + 1) & mask;
   }
 }
 
@@ -294,11 +302,11 @@ BID_UINT128 bid128_op(op_kind op, BID_UINT128 x, BID_UINT128 y, _IDEC_flags* fla
 void run_bid128(benchmark::State& state, const operand_set& s, op_kind op, bool chain) {
   _IDEC_flags flags = 0;
   BID_UINT128 r = s.q_l[0];
-  size_t i = 0;
+  size_t i = 0, mask = pair_count - 1;
   for (auto _ : state) {
     r = bid128_op(op, chain ? r : s.q_l[i], s.q_r[i], &flags);
     benchmark::DoNotOptimize(r);
-    i = (i + 1) & (pair_count - 1);
+    i = (i + 1) & mask;
   }
 }
 
@@ -318,18 +326,18 @@ BID_UINT64 bid64_op(op_kind op, BID_UINT64 x, BID_UINT64 y, _IDEC_flags* flags) 
 void run_bid64(benchmark::State& state, const operand_set& s, op_kind op, bool chain) {
   _IDEC_flags flags = 0;
   BID_UINT64 r = s.d_l[0];
-  size_t i = 0;
+  size_t i = 0, mask = pair_count - 1;
   for (auto _ : state) {
     r = bid64_op(op, chain ? r : s.d_l[i], s.d_r[i], &flags);
     benchmark::DoNotOptimize(r);
-    i = (i + 1) & (pair_count - 1);
+    i = (i + 1) & mask;
   }
 }
 
 void run_decnumber(benchmark::State& state, const operand_set& s, op_kind op, bool chain) {
   decContext c = dn_context();
   decNumber r = s.n_l[0];
-  size_t i = 0;
+  size_t i = 0, mask = pair_count - 1;
   for (auto _ : state) {
     const decNumber *x = chain ? &r : &s.n_l[i], *y = &s.n_r[i];
     switch (op) {
@@ -347,19 +355,19 @@ void run_decnumber(benchmark::State& state, const operand_set& s, op_kind op, bo
         break;
     }
     benchmark::DoNotOptimize(r);
-    i = (i + 1) & (pair_count - 1);
+    i = (i + 1) & mask;
   }
 }
 
 // Products and quotients only: sums and differences have no conversion to leave out.
 void run_binary(benchmark::State& state, const operand_set& s, op_kind op, bool chain) {
   binary_num r = s.b_l[0];
-  size_t i = 0;
+  size_t i = 0, mask = pair_count - 1;
   for (auto _ : state) {
     const binary_num& x = chain ? r : s.b_l[i];
     r = op == op_kind::mul ? binary_mul(x, s.b_r[i]) : binary_div(x, s.b_r[i]);
     benchmark::DoNotOptimize(r);
-    i = (i + 1) & (pair_count - 1);
+    i = (i + 1) & mask;
   }
 }
 
@@ -412,6 +420,18 @@ class ratio_reporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--pairs=", 8) == 0) {
+      pair_count = std::strtoull(argv[i] + 8, nullptr, 10);
+      if (pair_count < 2 || (pair_count & (pair_count - 1)) != 0) {
+        std::fprintf(stderr, "bench_decimal: --pairs needs a power of 2 from 2 up\n");
+        return 2;
+      }
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      break;
+    }
+  }
   using runner = void (*)(benchmark::State&, const operand_set&, op_kind, bool);
   const runner runners[] = {run_ours, run_bid128, run_bid64, run_decnumber, run_binary};
   static std::vector<operand_set> sets;
