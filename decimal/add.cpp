@@ -80,6 +80,13 @@ void add_with_zero(bcd_num& result, const dec_operand& l, const dec_operand& r) 
   dec_store(result);
 }
 
+// All ones for true, else 0, kept as arithmetic: where a choice follows the digits, a mask
+// picks without a branch (see dec_unpredictable).
+inline uint64_t mask_of(bool b) { return dec_unpredictable(0 - (uint64_t)b); }
+
+// a where mask is all ones, b where it is 0.
+inline uint64_t pick(uint64_t mask, uint64_t a, uint64_t b) { return b ^ ((a ^ b) & mask); }
+
 // Places 1 to 16 of a number, place 1 in the top nibble: its bytes 2 to 9.
 inline uint64_t places1to16_of(const bcd_num& n) {
   uint64_t w = 0;
@@ -117,41 +124,38 @@ inline void put_short(bcd_num& n, unsigned byte0, uint64_t places1to16) {
   if ((bad & 0x8888888888888888) != 0) return false;
   unsigned lb = left.b[0], rb = right.b[0] ^ negate_right;
   int64_t le = lb & 0x7F, re = rb & 0x7F;
-  if (((le - 1) | (re - 1)) < 0) return false;  // exponent bits 0
-  // A first digit 0 (0.05 is typed as the digits 0 5): digits all 0 act as zero, and a number
-  // too small to hold once normalised too, which the general way handles.
-  if ((lw >> 60) == 0) {
-    if (lw == 0) return false;
-    int64_t k = __builtin_clzll(lw) / 4;
-    lw <<= 4 * k;
-    le -= k;
-    if (le < 1) return false;
-  }
-  if ((rw >> 60) == 0) {
-    if (rw == 0) return false;
-    int64_t k = __builtin_clzll(rw) / 4;
-    rw <<= 4 * k;
-    re -= k;
-    if (re < 1) return false;
-  }
+  // Digits all 0 act as zero, which the general way handles.
+  if (lw == 0 || rw == 0) return false;
+  // A first digit 0 (0.05 is typed as the digits 0 5) moves up to place 1, k places; for
+  // most operands k is 0. A number too small to hold once normalised (or one whose exponent
+  // bits are 0) goes the general way.
+  int64_t lk = __builtin_clzll(lw) / 4, rk = __builtin_clzll(rw) / 4;
+  lw <<= 4 * lk;
+  rw <<= 4 * rk;
+  le -= lk;
+  re -= rk;
+  if (((le - 1) | (re - 1)) < 0) return false;
   // x is the operand of larger magnitude, which on equal exponents gives the same result as
   // the general way: the sum is the same, and a difference takes the sign of the larger.
-  bool right_is_x =
-      dec_unpredictable(((dec_u128)(uint64_t)re << 64 | rw) > ((dec_u128)(uint64_t)le << 64 | lw));
-  uint64_t xw = right_is_x ? rw : lw, yw = right_is_x ? lw : rw;
-  int64_t xe = right_is_x ? re : le;
-  unsigned xsign = dec_unpredictable((right_is_x ? rb : lb) & 0x80);
-  unsigned shift_bits = 4 * (unsigned)(right_is_x ? re - le : le - re) + 4;
+  // Which one that is, and whether the signs differ, follow the digits: both are masks.
+  uint64_t right_is_x =
+      mask_of(((dec_u128)(uint64_t)re << 64 | rw) > ((dec_u128)(uint64_t)le << 64 | lw));
+  uint64_t xw = pick(right_is_x, rw, lw), yw = xw ^ lw ^ rw;
+  int64_t xe = (int64_t)pick(right_is_x, (uint64_t)re, (uint64_t)le), ye = le + re - xe;
+  unsigned xsign = (unsigned)pick(right_is_x, rb, lb) & 0x80;
+  unsigned shift_bits = 4 * (unsigned)(xe - ye) + 4;
   // y's digits must stay in places 1 to 15 once aligned, x's there already.
   if ((xw & 0xF) != 0 || shift_bits > (unsigned)__builtin_ctzll(yw)) return false;
   uint64_t yv = yw >> shift_bits;
-  uint64_t unlike = ((lb ^ rb) >> 7) & 1;
-  uint64_t addend = (unlike ? 0x0999999999999999 - yv : yv) + unlike;  // ten's complement
+  uint64_t unlike = mask_of(((lb ^ rb) & 0x80) != 0);
+  // The ten's complement of y in 15 places, 0x0999999999999999 - yv + 1, is ~yv (that is,
+  // -1 - yv) + 0x099999999999999B.
+  uint64_t addend = (yv ^ unlike) + (unlike & 0x099999999999999B);
   uint64_t t1 = (xw >> 4) + 0x0666666666666666, sum = t1 + addend;
   uint64_t no_carry = ~(sum ^ t1 ^ addend) & 0x1111111111111110;
   // The top nibble holds the carry out of place 1; a difference (x being the larger) always
   // carries out, and that carry goes.
-  uint64_t digits = (sum - ((no_carry >> 2) | (no_carry >> 3))) ^ unlike << 60;
+  uint64_t digits = (sum - ((no_carry >> 2) | (no_carry >> 3))) ^ (unlike & (uint64_t)1 << 60);
   if (digits == 0) {
     result.b[0] = 0x00;
     return true;
