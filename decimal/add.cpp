@@ -184,17 +184,15 @@ inline void packed_add_halves(uint64_t& lo, uint64_t& hi, uint64_t y_lo, uint64_
   hi = sum_hi - ((no_carry_hi >> 2) | (no_carry_hi >> 3));
 }
 
-// Moves the digits of an operand whose first digit is 0 up to place 1 and lowers its exponent
-// to match; false when places 1 to 16 are all 0 or the exponent would fall below 1, which the
-// general way handles. lo and hi are the halves of its working mantissa.
-inline bool normalise_halves(uint64_t& lo, uint64_t& hi, int& exponent, uint64_t places1to16) {
-  if (places1to16 == 0) return false;
-  int k = __builtin_clzll(places1to16) / 4;  // 1 to 15
+// Moves the digits of an operand up to place 1 and lowers its exponent to match, without a
+// branch: most operands are normalised already and move 0 places. lo and hi are the halves
+// of its working mantissa, places1to16 not 0.
+inline void normalise_halves(uint64_t& lo, uint64_t& hi, int& exponent, uint64_t places1to16) {
+  int k = __builtin_clzll(places1to16) / 4;  // 0 to 15
   unsigned bits = 4 * (unsigned)k;
-  hi = (hi << bits | lo >> (64 - bits)) & 0xFFFF;
+  hi = (hi << bits | lo >> 1 >> (63 - bits)) & 0xFFFF;
   lo <<= bits;
   exponent -= k;
-  return exponent >= 1;
 }
 
 // Longer numbers: two operands of valid digits, normalised here when their first digit is 0,
@@ -233,22 +231,26 @@ inline bool normalise_halves(uint64_t& lo, uint64_t& hi, int& exponent, uint64_t
   if (le == 0 || re == 0 || (bad & 0x8888888888888888) != 0) {
     return add_general(result, right, left, negate_right);
   }
-  if ((l_hi >> 12) == 0 && !normalise_halves(l_lo, l_hi, le, places1to16_of(left))) {
-    return add_general(result, right, left, negate_right);
-  }
-  if ((r_hi >> 12) == 0 && !normalise_halves(r_lo, r_hi, re, places1to16_of(right))) {
-    return add_general(result, right, left, negate_right);
-  }
-  bool right_is_x = ((dec_u128)((uint64_t)re << 16 | r_hi) << 64 | r_lo) >
-                    ((dec_u128)((uint64_t)le << 16 | l_hi) << 64 | l_lo);
-  unsigned xsign = (right_is_x ? rb : lb) & 0x80;
-  uint64_t x_lo = right_is_x ? r_lo : l_lo, x_hi = right_is_x ? r_hi : l_hi;
-  uint64_t y_lo = right_is_x ? l_lo : r_lo, y_hi = right_is_x ? l_hi : r_hi;
-  int exponent = right_is_x ? re : le, shift = right_is_x ? re - le : le - re;
+  uint64_t l_places = l_lo >> 16 | l_hi << 48, r_places = r_lo >> 16 | r_hi << 48;
+  if (l_places == 0 || r_places == 0) return add_general(result, right, left, negate_right);
+  normalise_halves(l_lo, l_hi, le, l_places);
+  normalise_halves(r_lo, r_hi, re, r_places);
+  if (((le - 1) | (re - 1)) < 0) return add_general(result, right, left, negate_right);
+  // Which operand is x, and whether the signs differ, follow the digits: both are masks.
+  uint64_t right_is_x = mask_of(((dec_u128)((uint64_t)re << 16 | r_hi) << 64 | r_lo) >
+                                ((dec_u128)((uint64_t)le << 16 | l_hi) << 64 | l_lo));
+  unsigned xsign = (unsigned)pick(right_is_x, rb, lb) & 0x80;
+  uint64_t x_lo = pick(right_is_x, r_lo, l_lo), x_hi = pick(right_is_x, r_hi, l_hi);
+  uint64_t y_lo = x_lo ^ l_lo ^ r_lo, y_hi = x_hi ^ l_hi ^ r_hi;
+  int exponent = (int)pick(right_is_x, (uint64_t)re, (uint64_t)le);
+  int shift = 2 * exponent - le - re;
   dec_u128 ym = ((dec_u128)y_hi << 64 | y_lo) >> (4 * (shift < 20 ? shift : 20));
-  bool unlike = ((lb ^ rb) & 0x80) != 0;
-  unsigned half = unlike && shift >= 3 && (uint8_t)ym == 0x50 ? 0 : 0x50;
-  if (unlike) ym = dec_nines - ym + 1;  // ten's complement
+  uint64_t unlike = mask_of(((lb ^ rb) & 0x80) != 0);
+  bool lost_half = (shift >= 3) & ((uint8_t)ym == 0x50);
+  unsigned half = 0x50 & ~((unsigned)unlike & (unsigned)mask_of(lost_half));
+  dec_u128 complement = dec_nines - ym + 1;  // ten's complement
+  ym = pick(unlike, (uint64_t)complement, (uint64_t)ym) |
+       (dec_u128)pick(unlike, (uint64_t)(complement >> 64), (uint64_t)(ym >> 64)) << 64;
   packed_add_halves(x_lo, x_hi, (uint64_t)ym + half, (uint64_t)(ym >> 64));
   x_hi &= 0xFFFFFF;                         // a difference's carry out of the 22nd digit goes
   unsigned first = (unsigned)(x_hi >> 12);  // place 1 and the overflow pair above it
