@@ -72,6 +72,10 @@ const dec_case add_odd_operand_cases[] = {
     {"3F 00 00 00 00 00 00 00 00 05", "2C 00 00 00 00 00 00 00 00 10", "3E 00 00 00 00 00 00 00 00 50", "a first digit 0 with the larger exponent is normalised first"},
     {"41 00 00 00 00 00 00 00 00 10", "3F 00 00 00 00 00 00 00 00 05", "41 00 00 00 00 00 00 00 05 10", "a first digit 0 with the smaller exponent"},
     {"01 00 00 00 00 00 00 00 00 05", "01 00 00 00 00 00 00 00 00 10", "01 00 00 00 00 00 00 00 00 10", "too small to hold once normalised: acts as zero"},
+    {"41 00 00 00 00 00 00 00 00 10", "41 23 01 00 00 00 00 00 00 00", "41 23 01 00 00 00 00 00 00 10", "15 first digits 0 move up 15 places"},
+    {"41 23 01 00 00 00 00 00 00 00", "41 00 00 00 00 00 00 00 00 10", "41 23 01 00 00 00 00 00 00 10", "15 first digits 0 move up 15 places, left"},
+    {"45 00 00 00 00 00 00 00 00 01", "44 00 00 00 00 00 00 00 00 50", "44 00 00 00 00 00 00 00 00 60", "the larger exponent, once normalised, is the other's"},
+    {"45 01 00 00 00 00 00 00 00 01", "44 00 00 00 00 00 00 00 00 50", "44 10 00 00 00 00 00 00 00 60", "the same with 18 digits"},
 };
 
 const dec_case sub_odd_operand_cases[] = {
@@ -79,6 +83,9 @@ const dec_case sub_odd_operand_cases[] = {
     {"3F 00 00 00 00 00 00 00 00 00", "3F 00 00 00 00 00 00 00 00 00", "00", "digits all 0 minus digits all 0"},
     {"40 00 00 00 00 00 00 00 00 00", "2E 00 00 00 00 00 00 00 00 50", "AE 00 00 00 00 00 00 00 00 50", "digits all 0 minus a small number"},
     {"3F 00 00 00 00 00 00 00 00 05", "3E 00 00 00 00 00 00 00 00 50", "00", "a first digit 0 minus the same value"},
+    {"45 00 00 00 00 00 00 00 00 01", "44 00 00 00 00 00 00 00 00 50", "C4 00 00 00 00 00 00 00 00 40", "the larger exponent, once normalised, is the other's: its sign"},
+    {"45 01 00 00 00 00 00 00 00 01", "44 00 00 00 00 00 00 00 00 50", "C4 90 99 99 99 99 99 99 99 39", "the same with 18 digits"},
+    {"44 00 00 00 00 00 00 00 00 50", "45 01 00 00 00 00 00 00 00 01", "44 90 99 99 99 99 99 99 99 39", "the same, right"},
 };
 // clang-format on
 
