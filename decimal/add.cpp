@@ -124,16 +124,18 @@ inline void put_short(bcd_num& n, unsigned byte0, uint64_t places1to16) {
   if ((bad & 0x8888888888888888) != 0) return false;
   unsigned lb = left.b[0], rb = right.b[0] ^ negate_right;
   int64_t le = lb & 0x7F, re = rb & 0x7F;
-  // Digits all 0 act as zero, which the general way handles.
-  if (lw == 0 || rw == 0) return false;
-  // A first digit 0 (0.05 is typed as the digits 0 5) moves up to place 1, k places; for
-  // most operands k is 0. A number too small to hold once normalised (or one whose exponent
-  // bits are 0) goes the general way.
-  int64_t lk = __builtin_clzll(lw) / 4, rk = __builtin_clzll(rw) / 4;
-  lw <<= 4 * lk;
-  rw <<= 4 * rk;
-  le -= lk;
-  re -= rk;
+  // A first digit 0 (0.05 is typed as the digits 0 5) moves up to place 1, k places, both
+  // operands at once without a branch (k is 0 for one that is normalised). Digits all 0 act
+  // as zero, and a number too small to hold once normalised too, which the general way
+  // handles; so does one whose exponent bits are 0.
+  if (((lw >> 60) == 0) | ((rw >> 60) == 0)) {
+    if (lw == 0 || rw == 0) return false;
+    int64_t lk = __builtin_clzll(lw) / 4, rk = __builtin_clzll(rw) / 4;
+    lw <<= 4 * lk;
+    rw <<= 4 * rk;
+    le -= lk;
+    re -= rk;
+  }
   if (((le - 1) | (re - 1)) < 0) return false;
   // x is the operand of larger magnitude, which on equal exponents gives the same result as
   // the general way: the sum is the same, and a difference takes the sign of the larger.
@@ -185,8 +187,8 @@ inline void packed_add_halves(uint64_t& lo, uint64_t& hi, uint64_t y_lo, uint64_
 }
 
 // Moves the digits of an operand up to place 1 and lowers its exponent to match, without a
-// branch: most operands are normalised already and move 0 places. lo and hi are the halves
-// of its working mantissa, places1to16 not 0.
+// branch: where one operand is not normalised, the other (which mostly is) moves 0 places.
+// lo and hi are the halves of its working mantissa, places1to16 not 0.
 inline void normalise_halves(uint64_t& lo, uint64_t& hi, int& exponent, uint64_t places1to16) {
   int k = __builtin_clzll(places1to16) / 4;  // 0 to 15
   unsigned bits = 4 * (unsigned)k;
@@ -231,11 +233,13 @@ inline void normalise_halves(uint64_t& lo, uint64_t& hi, int& exponent, uint64_t
   if (le == 0 || re == 0 || (bad & 0x8888888888888888) != 0) {
     return add_general(result, right, left, negate_right);
   }
-  uint64_t l_places = l_lo >> 16 | l_hi << 48, r_places = r_lo >> 16 | r_hi << 48;
-  if (l_places == 0 || r_places == 0) return add_general(result, right, left, negate_right);
-  normalise_halves(l_lo, l_hi, le, l_places);
-  normalise_halves(r_lo, r_hi, re, r_places);
-  if (((le - 1) | (re - 1)) < 0) return add_general(result, right, left, negate_right);
+  if (((l_hi >> 12) == 0) | ((r_hi >> 12) == 0)) {
+    uint64_t l_places = l_lo >> 16 | l_hi << 48, r_places = r_lo >> 16 | r_hi << 48;
+    if (l_places == 0 || r_places == 0) return add_general(result, right, left, negate_right);
+    normalise_halves(l_lo, l_hi, le, l_places);
+    normalise_halves(r_lo, r_hi, re, r_places);
+    if (((le - 1) | (re - 1)) < 0) return add_general(result, right, left, negate_right);
+  }
   // Which operand is x, and whether the signs differ, follow the digits: both are masks.
   uint64_t right_is_x = mask_of(((dec_u128)((uint64_t)re << 16 | r_hi) << 64 | r_lo) >
                                 ((dec_u128)((uint64_t)le << 16 | l_hi) << 64 | l_lo));
