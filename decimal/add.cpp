@@ -249,13 +249,15 @@ inline void normalise_halves(uint64_t& lo, uint64_t& hi, int& exponent, uint64_t
   int exponent = (int)pick(right_is_x, (uint64_t)re, (uint64_t)le);
   int shift = 2 * exponent - le - re;
   dec_u128 ym = ((dec_u128)y_hi << 64 | y_lo) >> (4 * (shift < 20 ? shift : 20));
+  uint64_t a_lo = (uint64_t)ym, a_hi = (uint64_t)(ym >> 64);
   uint64_t unlike = mask_of(((lb ^ rb) & 0x80) != 0);
-  bool lost_half = (shift >= 3) & ((uint8_t)ym == 0x50);
+  bool lost_half = (shift >= 3) & ((uint8_t)a_lo == 0x50);
   unsigned half = 0x50 & ~((unsigned)unlike & (unsigned)mask_of(lost_half));
-  dec_u128 complement = dec_nines - ym + 1;  // ten's complement
-  ym = pick(unlike, (uint64_t)complement, (uint64_t)ym) |
-       (dec_u128)pick(unlike, (uint64_t)(complement >> 64), (uint64_t)(ym >> 64)) << 64;
-  packed_add_halves(x_lo, x_hi, (uint64_t)ym + half, (uint64_t)(ym >> 64));
+  // The ten's complement of y, dec_nines - y + 1, is ~y (that is, -1 - y) + dec_nines + 2.
+  uint64_t plus_lo = unlike & 0x999999999999999B;
+  a_lo = (a_lo ^ unlike) + plus_lo;
+  a_hi = (a_hi ^ unlike) + (unlike & 0x999999) + (a_lo < plus_lo);
+  packed_add_halves(x_lo, x_hi, a_lo + half, a_hi);
   x_hi &= 0xFFFFFF;                         // a difference's carry out of the 22nd digit goes
   unsigned first = (unsigned)(x_hi >> 12);  // place 1 and the overflow pair above it
   uint64_t stored_lo = x_lo & ~guard_digits;
