@@ -4,13 +4,13 @@
 
 namespace {
 
-constexpr uint64_t ten7 = 10000000, ten8 = 10 * ten7;
 constexpr uint64_t ten17 = 100000000000000000, ten18 = 10 * ten17;
 
 // The value of each byte of places 1 to 8 weighed by its place: v[3] for byte 9 (places 1
 // and 2, by 10^6), v[2] for byte 8 (by 10^4), v[1] for byte 7 (by 100), v[0] for byte 6. A
-// nibble above 9, or a first digit 0 in byte 9, weighs 2^30, so that the four of a number
-// the short way cannot take sum to 2^30 or more.
+// nibble above 9, or a first digit 0 in byte 9, weighs 10^9: one such byte makes the product
+// with any other operand the short way takes 10^16 or more, and four of them on both sides
+// (4 x 10^9 each) still multiply within 64 bits.
 struct short_weight_table {
   uint32_t v[4][256];
 };
@@ -20,7 +20,7 @@ constexpr short_weight_table make_short_weights() {
   for (int j = 0; j < 4; ++j) {
     for (int x = 0; x < 256; ++x) {
       bool refused = (x >> 4) > 9 || (x & 15) > 9 || (j == 3 && x < 16);
-      t.v[j][x] = refused ? (uint32_t)1 << 30 : (uint32_t)((x >> 4) * 10 + (x & 15)) * weight;
+      t.v[j][x] = refused ? 1000000000 : (uint32_t)((x >> 4) * 10 + (x & 15)) * weight;
     }
     weight *= 100;
   }
@@ -29,10 +29,10 @@ constexpr short_weight_table make_short_weights() {
 constexpr short_weight_table short_weights = make_short_weights();
 
 // Places 1 to 8 of n in binary, from its bytes 6 to 9 one at a time: 10^7 to 10^8 - 1, or
-// 2^30 and more for a first digit 0 or a nibble above 9.
-inline uint64_t short_value(const bcd_num& n) {
-  return ((uint64_t)short_weights.v[3][n.b[9]] + short_weights.v[2][n.b[8]]) +
-         ((uint64_t)short_weights.v[1][n.b[7]] + short_weights.v[0][n.b[6]]);
+// 10^9 to 4 x 10^9 for a first digit 0 or a nibble above 9.
+inline uint32_t short_value(const bcd_num& n) {
+  return short_weights.v[3][n.b[9]] + short_weights.v[2][n.b[8]] + short_weights.v[1][n.b[7]] +
+         short_weights.v[0][n.b[6]];
 }
 
 // The first 18 digits of the product of a and b (10^17 to 10^18 - 1 each), rounded half up
@@ -133,32 +133,40 @@ void dec_mul(bcd_num& result, const bcd_num& right, const bcd_num& left) {
   unsigned el = (unsigned)l.lo & 0x7F, er = (unsigned)r.lo & 0x7F;
   int e = (int)(el + er) - 64;
   // Places 9 to 18 are bytes 1 to 5.
-  if (((l.lo | r.lo) & 0x0000FFFFFFFFFF00) != 0 || el == 0 || er == 0 || e < 1 || e > 127) {
+  if (((l.lo | r.lo) & 0x0000FFFFFFFFFF00) != 0 || el == 0 || er == 0 || e < 2 || e > 127) {
     return mul_long(result, right, left);
   }
-  // Places 1 to 8 of each: nothing to normalise, no nibble above 9.
-  uint64_t a = short_value(left), b = short_value(right);
-  if (((a | b) >> 30) != 0) return mul_long(result, right, left);
+  // Places 1 to 8 of each, 10^7 to 10^8 - 1, and so a product below 10^16; a first digit 0 or
+  // a nibble above 9 makes one 10^9 or more and the product 10^16 or more.
+  uint64_t product = (uint64_t)short_value(left) * short_value(right);
+  if (product >= 10000000000000000) return mul_long(result, right, left);
   // The product of 15 or 16 digits, exact; with 15, ten times it puts its first digit in
-  // place 1.
-  uint64_t product = a * b, tenfold = a * (10 * b);
-  unsigned lower = product < 1000000000000000;
-  uint64_t v = lower ? tenfold : product;
-  // Its 4-digit groups, each looked up: halves of 8 digits, then their halves.
-  uint64_t places1to8 = v / ten8, places9to16 = v - places1to8 * ten8;
-  constexpr uint64_t inverse = 109951163;  // 2^40 / 10^4 rounded up: exact below 4.9 x 10^8
-  uint64_t places1to4 = (places1to8 * inverse) >> 40, places9to12 = (places9to16 * inverse) >> 40;
+  // place 1, and the exponent is one lower. The two bytes 0 summed, less 64 and that one:
+  // the exponent bits give e (1 to 127 here, as e was at least 2), and the sign bits give
+  // their exclusive or in bit 7, two of them carrying out of the byte.
+  uint64_t v = product;
+  uint64_t byte0 = l.lo + r.lo;
+#if defined(__x86_64__)
+  __asm__(
+      "cmp %[ten15], %[v]\n\t"
+      "cmovb %[tenfold], %[v]\n\t"
+      "sbb $64, %[byte0]"
+      : [v] "+r"(v), [byte0] "+r"(byte0)
+      : [ten15] "r"((uint64_t)1000000000000000), [tenfold] "r"(product * 10)
+      : "cc");
+#else
+  uint64_t lower = product < 1000000000000000;
+  uint64_t mask = dec_unpredictable(0 - lower);
+  v ^= (v ^ product * 10) & mask;
+  byte0 -= 64 + lower;
+#endif
+  // Its 4-digit groups, each found from v at once and looked up.
+  uint64_t q4 = (uint64_t)(((dec_u128)v * 7378697629483821) >> 64) >> 2;    // v / 10^4
+  uint64_t q8 = (uint64_t)(((dec_u128)v * 3022314549036573) >> 64) >> 14;   // v / 10^8
+  uint64_t q12 = (uint64_t)(((dec_u128)v * 9903520314283043) >> 64) >> 29;  // v / 10^12
   const uint16_t* packed = dec_packed4.v;
-  uint64_t places5to16 = (uint64_t)packed[places1to8 - places1to4 * 10000] << 48 |
-                         (uint64_t)packed[places9to12] << 32 |
-                         (uint64_t)packed[places9to16 - places9to12 * 10000] << 16;
-  e -= (int)lower;
-  if (e <= 0) {
-    result.b[0] = 0x00;
-  } else {
-    // The two bytes 0 summed, less 64 and lower: the exponent bits give e (1 to 127 here), and
-    // the sign bits give their exclusive or in bit 7, two of them carrying out of the byte.
-    uint8_t byte0 = (uint8_t)(l.lo + r.lo - 64 - lower);
-    dec_put_mantissa(result, byte0, dec_nibbles(packed[places1to4], places5to16));
-  }
+  uint64_t places5to16 = (uint64_t)packed[q8 - q12 * 10000] << 48 |
+                         (uint64_t)packed[q4 - q8 * 10000] << 32 |
+                         (uint64_t)packed[v - q4 * 10000] << 16;
+  dec_put_mantissa(result, (uint8_t)byte0, dec_nibbles(packed[q12], places5to16));
 }

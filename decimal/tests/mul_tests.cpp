@@ -36,10 +36,27 @@ const dec_case mul_odd_cases[] = {
     {"01 45 23 01 00 00 00 00 00 10", "40 50 65 87 99 99 99 99 99 99", "01 00 00 00 00 00 00 00 00 10", "rounding carries a product of exponent 0 up to exponent 1"},
     {"01 45 23 01 00 00 00 00 00 10", "3F 50 65 87 99 99 99 99 99 99", "00", "a product below exponent 0 stays zero when rounding carries"},
 };
+// Operands of at most 8 significant digits, whose product is exact, and those just beyond:
+// products of 15 and 16 digits, at the bottom of the exponent range, and a first digit 0
+// in places 1 to 8 against the smallest 8-digit multiplier.
+const dec_case mul_short_cases[] = {
+    {"48 00 00 00 00 00 99 99 99 99", "48 00 00 00 00 00 99 99 99 99", "50 00 01 00 00 00 98 99 99 99", "eight nines squared: 16 digits"},
+    {"48 00 00 00 00 00 78 56 34 12", "C8 00 00 00 00 00 21 43 65 87", "D0 00 38 46 37 22 20 15 82 10", "eight digits each"},
+    {"41 00 00 00 00 00 00 00 00 30", "41 00 00 00 00 00 00 00 00 30", "41 00 00 00 00 00 00 00 00 90", "the product moves a place"},
+    {"49 00 00 00 00 90 78 56 34 12", "41 00 00 00 00 00 00 00 00 20", "49 00 00 00 00 80 57 13 69 24", "nine digits: just beyond short"},
+    {"48 00 00 00 00 00 99 99 99 99", "49 00 00 00 00 90 99 99 99 99", "51 10 00 00 00 90 98 99 99 99", "eight and nine digits"},
+    {"01 00 00 00 00 00 00 00 00 30", "41 00 00 00 00 00 00 00 00 30", "01 00 00 00 00 00 00 00 00 90", "the product moves a place to exponent 1"},
+    {"01 00 00 00 00 00 00 00 00 30", "40 00 00 00 00 00 00 00 00 30", "00", "the product moves a place to exponent 0"},
+    {"41 00 00 00 00 00 00 00 00 05", "41 00 00 00 00 00 00 00 00 10", "40 00 00 00 00 00 00 00 00 50", "a first digit 0 times 10^7 in places 1 to 8"},
+};
 // clang-format on
 
 TEST(DecMul, Table) {
   for (const dec_case& c : mul_cases) EXPECT_TRUE(gives(dec_mul, c));
+}
+
+TEST(DecMul, ShortOperandsAndJustBeyond) {
+  for (const dec_case& c : mul_short_cases) EXPECT_TRUE(gives(dec_mul, c));
 }
 
 TEST(DecMul, OddOperandsAndRangeEdges) {
