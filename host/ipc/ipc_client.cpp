@@ -56,7 +56,7 @@ bool ipc_client::connect(const std::string& dir, std::string* error) {
 }
 
 bool ipc_client::ask(const ipc_request& request, ipc_answer* answer, int timeout_ms,
-                     std::string* error) {
+                     std::string* error, const std::function<void()>& waiting) {
   std::string line = ipc_format_request(request);
   if (line.size() > ipc_max_line) {
     *error = "the name is too long to send";
@@ -90,6 +90,11 @@ bool ipc_client::ask(const ipc_request& request, ipc_answer* answer, int timeout
     pollfd p{fd_, POLLIN, 0};
     int r = poll(&p, 1, timeout_ms);
     if (r < 0 && errno == EINTR) continue;
+    if (r == 0 && waiting) {
+      waiting();
+      timeout_ms = -1;  // as long as the connection lasts
+      continue;
+    }
     if (r == 0) {
       *error = "desktrio did not answer";
       return false;
@@ -148,7 +153,7 @@ bool directory_on_a_drive(ipc_client& client, const std::string& real_path, int 
 }  // namespace
 
 int ipc_print_main(int argc, char** argv, FILE* out, FILE* err, const std::string& dir_in,
-                   int timeout_ms) {
+                   int timeout_ms, int wait_note_ms) {
   uint16_t copies = 1;
   bool del = false;
   std::vector<std::string> files;
@@ -264,7 +269,16 @@ int ipc_print_main(int argc, char** argv, FILE* out, FILE* err, const std::strin
   for (size_t i = 0; i < files.size(); i++) {
     ipc_answer a;
     ipc_request r{ipc_request::print, dos_names[i], copies, del};
-    if (!client.ask(r, &a, timeout_ms, &why)) {
+    // Giving up would say "not queued" of a file the spooler takes, and prints, once the
+    // dialog goes: desktrio-print says it waits instead, and goes on waiting.
+    auto waiting = [&] {
+      std::fprintf(err,
+                   "desktrio-print: %s: waiting for the Print Spooler to take it (an alert or "
+                   "dialog may be open on desktrio's desktop)\n",
+                   files[i].c_str());
+      std::fflush(err);
+    };
+    if (!client.ask(r, &a, wait_note_ms, &why, waiting)) {
       std::fprintf(err, "desktrio-print: %s: %s\n", files[i].c_str(), why.c_str());
       return 1;
     }

@@ -82,15 +82,23 @@ class fake_env final : public ipc_env {
       std::lock_guard<std::mutex> lock(mutex_);
       prints_.push_back({from, name, copies, delete_after});
     }
-    // The accessory handles the message at its next pass and replies to the sender.
+    // The accessory handles the message at its next pass and replies to the sender; one
+    // that holds its replies (in a dialog, say) gives them once it is let go.
     if (reply) {
-      post([this, from] {
-        auto it = apps_.find(from);
-        int16_t words[8] = {101, 1, 0, 0, 0, 0, 0, 0};
-        if (it != apps_.end()) it->second(words);
-      });
+      answer(from);
+    } else if (hold) {
+      held_.push_back(from);
     }
     return true;
+  }
+  // The replies held so far are given, and the next ones at once.
+  void let_go() {
+    post([this] {
+      hold = false;
+      for (int16_t from : held_) answer(from);
+      held_.clear();
+      reply = true;
+    });
   }
 
   std::vector<print> prints() {
@@ -120,12 +128,20 @@ class fake_env final : public ipc_env {
   bool on_main() const { return std::this_thread::get_id() == main_.get_id(); }
 
   std::atomic<bool> reply{true};  // set by the test, read on the accessory's thread
+  std::atomic<bool> hold{false};  // without reply: keep the senders for let_go()
   int max_apps = 100;
   std::atomic<int> off_main{0};
 
  private:
   void check_main() {
     if (!on_main()) off_main++;
+  }
+  void answer(int16_t from) {
+    post([this, from] {
+      auto it = apps_.find(from);
+      int16_t words[8] = {101, 1, 0, 0, 0, 0, 0, 0};
+      if (it != apps_.end()) it->second(words);
+    });
   }
   void loop() {
     for (;;) {
@@ -148,6 +164,7 @@ class fake_env final : public ipc_env {
   std::map<int16_t, std::function<void(const int16_t*)>> apps_;
   int16_t next_id_ = 2;
   std::vector<print> prints_;
+  std::vector<int16_t> held_;  // on the accessory's thread
   std::vector<int16_t> unregistered_;
   std::thread main_;
 };
@@ -678,6 +695,45 @@ TEST_F(IpcServer, APeerThatLeavesWhileItsRequestIsPendingIsLetGo) {
   EXPECT_EQ(env_.unregistered(4).size(), 4u) << "the connections were kept";
   env_.reply = true;
   EXPECT_EQ(print({drive_ + "/NOTE.TXT"}), 0) << "the places they held are free again";
+}
+
+// The spooler takes a request only when the accessory comes round to it, which an alert or
+// the file picker left open on the desktop puts off for as long as it stays. desktrio-print
+// then says it waits, and waits: the file is queued once the dialog goes, and giving up
+// would have said "not queued" of a file that prints all the same.
+TEST_F(IpcServer, AClientWhoseFileTheSpoolerHasNotTakenYetSaysSoAndWaits) {
+  env_.reply = false;
+  env_.hold = true;
+  start();
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  FILE* e = fdopen(pipe_fds[1], "w");
+  char* out_buf = nullptr;
+  size_t out_len = 0;
+  FILE* o = open_memstream(&out_buf, &out_len);
+  int rc = -1;
+  std::thread client([&] {
+    std::string name = "desktrio-print", file = drive_ + "/NOTE.TXT";
+    char* argv[] = {name.data(), file.data(), nullptr};
+    rc = ipc_print_main(2, argv, o, e, run_dir_, 30000, 50);
+    std::fclose(e);
+  });
+  // What it says while it waits, read as it says it.
+  std::string said;
+  char c;
+  while (said.find('\n') == std::string::npos && read(pipe_fds[0], &c, 1) == 1) said += c;
+  EXPECT_EQ(said, "desktrio-print: " + drive_ +
+                      "/NOTE.TXT: waiting for the Print Spooler to take it (an alert or "
+                      "dialog may be open on desktrio's desktop)\n");
+  env_.let_go();
+  client.join();
+  while (read(pipe_fds[0], &c, 1) == 1) said += c;
+  close(pipe_fds[0]);
+  std::fclose(o);
+  EXPECT_EQ(rc, 0) << said;
+  EXPECT_EQ(std::string(out_buf, out_len), "queued C:\\NOTE.TXT\n");
+  std::free(out_buf);
+  EXPECT_EQ(env_.prints().size(), 1u) << "asked once";
 }
 
 TEST_F(IpcServer, APeerThatDoesNotReadItsAnswersIsNotReadEither) {
