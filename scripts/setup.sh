@@ -40,7 +40,13 @@ npm_modules() {
   local dir
   dir="$(cd "$(dirname "$0")/.." && pwd)/host/ui/web/tests"
   if [ ! -d "$dir/node_modules/playwright-core" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules" ]; then
-    command -v npm >/dev/null || { echo "desktrio's page tests need npm (Node.js 20 or later)" >&2; exit 1; }
+    # playwright-core needs Node.js 20 or later, which Debian 12's own nodejs (18, without
+    # npm) is not: there the page's tests are skipped, and every other test runs.
+    if ! command -v npm >/dev/null ||
+       ! node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 20 ? 0 : 1)' 2>/dev/null; then
+      echo "desktrio's page tests need Node.js 20 or later with npm; ctest skips them here" >&2
+      return 0
+    fi
     (cd "$dir" && npm ci --no-audit --no-fund)
   fi
 }
