@@ -27,6 +27,11 @@ const char* const desktop_keys[] = {
   "  Space        click (or Return)",
   "  D            press, let go (drag)",
   "  Escape       keyboard pointer off",
+  "File picker",
+  "  Up, Down     mark a line, scroll",
+  "  PgUp, PgDn   ten lines (Home, End)",
+  "  Return       open it or take it",
+  "  Escape       Cancel",
 };
 // clang-format on
 

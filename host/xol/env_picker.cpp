@@ -1,10 +1,13 @@
 // The file picker: the directory and its pattern, a row of the drives there are, a list of
 // ten lines (the way up, subdirectories marked with '\', files) with arrows to scroll it, the
 // name being chosen, and OK and Cancel. A click on a list line opens a directory or takes a
-// file's name; typing edits the name; Return is OK, Escape is Cancel, the arrow keys scroll.
+// file's name; typing edits the name; Return is OK, Escape is Cancel. Up and Down (PgUp and
+// PgDn by ten lines, Home and End to the ends) move a mark through the list, scrolling it, and
+// the name follows the mark: a file's name, nothing on a directory. Return on a marked
+// directory (or the way up) opens it; on a marked file it is OK. Typing takes the mark away.
 // OK with the typed name of a directory there (or "..") opens it.
 // OK with a typed name that names no file there says so in the picker, which stays open.
-// The picker owns its dialog and the first line shown; where it is, the model.
+// The picker owns its dialog, the first line shown and the mark; where it is, the model.
 #include <algorithm>
 #include <cstring>
 
@@ -20,7 +23,8 @@ constexpr int cw = env_font_w, ch = env_font_h;
 constexpr int list_lines = 10;
 constexpr int list_chars = 26;
 constexpr int max_drive_buttons = 12;
-constexpr uint16_t key_up = 0x4800, key_down = 0x5000;
+constexpr uint16_t key_up = 0x4800, key_down = 0x5000, key_page_up = 0x4900, key_page_down = 0x5100,
+                   key_home = 0x4700, key_end = 0x4F00;
 
 std::string fit(const std::string& s, size_t chars) {
   if (s.size() <= chars) return s;
@@ -79,13 +83,20 @@ class picker_modal : public env_modal {
     if (o == up_) scroll(-1);
     if (o == down_) scroll(1);
     for (size_t i = 0; i < drive_objs_.size(); i++) {
-      if (o == drive_objs_[i] && model_.set_drive(drive_letters_[i])) top_ = 0;
+      if (o == drive_objs_[i] && model_.set_drive(drive_letters_[i])) {
+        top_ = 0;
+        mark_ = -1;
+      }
     }
     for (int i = 0; i < list_lines; i++) {
       if (o != lines_[static_cast<size_t>(i)]) continue;
-      size_t entry = static_cast<size_t>(top_ + i);
-      bool was_dir = entry < model_.entries().size() && model_.entries()[entry].is_dir;
-      if (model_.choose(entry) && was_dir) top_ = 0;
+      const int entry = top_ + i;
+      if (entry >= static_cast<int>(model_.entries().size())) continue;
+      if (model_.entries()[static_cast<size_t>(entry)].is_dir) {
+        open(entry);
+      } else if (model_.choose(static_cast<size_t>(entry))) {
+        mark_ = entry;
+      }
     }
     redraw();
     return true;
@@ -96,20 +107,53 @@ class picker_modal : public env_modal {
  private:
   bool key(uint16_t key) {
     char c = static_cast<char>(key & 0xFF);
+    const int entries = static_cast<int>(model_.entries().size());
+    if (c == '\r' && mark_ >= 0 && model_.entries()[static_cast<size_t>(mark_)].is_dir) {
+      said_text_.clear();
+      open(mark_);
+      redraw();
+      return true;
+    }
     if (c == '\r') return finish(true);
     if (c == 0x1B) return finish(false);
     said_text_.clear();
-    if (c == '\b') {
+    const uint16_t scan = key & 0xFF00;
+    if (c == 0 && (scan == key_home || scan == key_end)) {
+      move_mark(scan == key_home ? 0 : entries - 1);
+    } else if (c == 0 && (scan == key_up || scan == key_down || scan == key_page_up ||
+                          scan == key_page_down)) {
+      // Without a mark, the first line shown is marked first.
+      const int by = scan == key_up        ? -1
+                     : scan == key_down    ? 1
+                     : scan == key_page_up ? -list_lines
+                                           : list_lines;
+      move_mark(mark_ < 0 ? top_ : mark_ + by);
+    } else if (c == '\b') {
       model_.backspace();
-    } else if (c == 0 && (key & 0xFF00) == key_up) {
-      scroll(-1);
-    } else if (c == 0 && (key & 0xFF00) == key_down) {
-      scroll(1);
-    } else {
-      model_.type(c);
+      mark_ = -1;
+    } else if (model_.type(c)) {
+      mark_ = -1;
     }
     redraw();
     return true;
+  }
+  // The mark on entry e (kept to the list), shown: the list scrolls to it, and the name
+  // becomes the file's, or nothing for a directory.
+  void move_mark(int e) {
+    const int entries = static_cast<int>(model_.entries().size());
+    if (entries == 0) return;
+    mark_ = std::clamp(e, 0, entries - 1);
+    top_ = std::clamp(top_, mark_ - list_lines + 1, mark_);
+    if (model_.entries()[static_cast<size_t>(mark_)].is_dir ||
+        !model_.choose(static_cast<size_t>(mark_)))
+      model_.set_name("");
+  }
+  // Into the directory of entry e (or up, for the way up), its list from the top, unmarked.
+  void open(int e) {
+    if (model_.choose(static_cast<size_t>(e))) {
+      top_ = 0;
+      mark_ = -1;
+    }
   }
   // A typed name that names a directory there, or ".." the way up, opens it as a click on its
   // line does, so that the keyboard reaches every directory. One that names no file is
@@ -135,6 +179,7 @@ class picker_modal : public env_modal {
       if (!named) continue;
       if (model_.choose(i)) {
         top_ = 0;
+        mark_ = -1;
         model_.set_name("");
       }
       said_text_.clear();
@@ -161,6 +206,7 @@ class picker_modal : public env_modal {
         text = en.is_dir ? en.name + "\\" : en.name;
       }
       d_.set_text(lines_[static_cast<size_t>(i)], fit(text, list_chars));
+      d_.at(lines_[static_cast<size_t>(i)]).state = top_ + i == mark_ ? state_selected : 0;
     }
     d_.set_text(name_, model_.name() + "_");
     d_.set_text(said_, said_text_);
@@ -179,6 +225,7 @@ class picker_modal : public env_modal {
   std::vector<int> lines_, drive_objs_;
   std::vector<char> drive_letters_;
   int top_ = 0;
+  int mark_ = -1;  // the entry marked by the keys or a click on a file, -1 for none
 };
 
 }  // namespace

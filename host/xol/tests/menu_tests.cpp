@@ -224,7 +224,7 @@ TEST_F(Menus, KeysShowsEveryLineWholeInColumnsWithinTheScreen) {
     bool fits;
   };
   const list_case cases[] = {
-      {1, 1, 20, true}, {2, 8, 34, true}, {3, 4, 30, true}, {1, 25, 20, true}, {6, 12, 30, false}};
+      {1, 1, 20, true}, {2, 8, 34, true}, {3, 4, 30, true}, {1, 20, 20, true}, {6, 12, 30, false}};
   const env_rect screen = core->screen().bounds();
   for (const list_case& lc : cases) {
     std::vector<std::string> tools;

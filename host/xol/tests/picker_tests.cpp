@@ -377,6 +377,69 @@ TEST_F(Picker, ScrollsByArrowAndKey) {
   EXPECT_EQ(confirmed, 0);
 }
 
+// With the keys alone: Up and Down (PgUp, PgDn, Home, End) move the mark through the list,
+// scrolling it, the name following a marked file; Return on a marked directory opens it, on
+// a marked file takes it. Typing takes the mark away, so Return is OK on the typed name.
+TEST_F(Picker, TheKeysMarkALineAndReturnOpensOrTakesIt) {
+  for (int i = 0; i < 25; i++) files.add("C:\\", "F" + std::to_string(10 + i) + ".TXT", false);
+  constexpr uint16_t up = 0x4800, down = 0x5000, page_up = 0x4900, page_down = 0x5100,
+                     home = 0x4700, end = 0x4F00, ret = 0x1C0D;
+  // What shows after each step: the marked line ("" for none), the first line, the name.
+  struct shown {
+    std::string marked, first, name;
+    bool operator==(const shown&) const = default;
+  };
+  auto look = [](env_core& c) {
+    shown s;
+    for (const env_dialog_object& o : c.dialog_objects()) {
+      if (o.type != obj_text || !(o.flags & flag_selectable)) continue;
+      if (s.first.empty()) s.first = o.text;
+      if (o.state & state_selected) s.marked = o.text;
+    }
+    for (const env_dialog_object& o : c.dialog_objects())
+      if (!o.text.empty() && o.text.back() == '_') s.name = o.text;
+    return s;
+  };
+  struct step {
+    std::vector<uint16_t> keys;
+    shown then;
+  };
+  // C:\ lists DOCS\, F10.TXT to F34.TXT and TOP.TXT; C:\DOCS\ the way up and NOTE.TXT.
+  const step steps[] = {
+      {{down}, {"DOCS\\", "DOCS\\", "_"}},
+      {{down, down}, {"F11.TXT", "DOCS\\", "F11.TXT_"}},
+      {{page_down}, {"F21.TXT", "F12.TXT", "F21.TXT_"}},
+      {{end}, {"TOP.TXT", "F26.TXT", "TOP.TXT_"}},
+      {{page_up, up}, {"F24.TXT", "F24.TXT", "F24.TXT_"}},
+      {{'x'}, {"", "F24.TXT", "F24.TXTX_"}},
+      {{home}, {"DOCS\\", "DOCS\\", "_"}},
+      {{ret}, {"", "..\\", "_"}},
+      {{up, ret}, {"", "DOCS\\", "_"}},
+      {{down, ret, down, down}, {"NOTE.TXT", "..\\", "NOTE.TXT_"}},
+  };
+  // Each step looks at what the keys before it did, then presses its own.
+  std::vector<shown> seen;
+  for (size_t i = 0; i <= std::size(steps); i++) {
+    frontend.steps.push_back([&seen, &steps, i, look](env_core& c) {
+      if (i > 0) seen.push_back(look(c));
+      if (i == std::size(steps)) return c.input_key(ret);
+      for (uint16_t k : steps[i].keys) c.input_key(k);
+    });
+  }
+  char path[68] = "C:\\*.*";
+  char name[14] = "";
+  int16_t confirmed = -1;
+  xol_pick_file(path, name, &confirmed);
+  ASSERT_EQ(seen.size(), std::size(steps));
+  for (size_t i = 0; i < seen.size(); i++) {
+    EXPECT_EQ(seen[i], steps[i].then) << "after step " << i << ": marked " << seen[i].marked
+                                      << ", first " << seen[i].first << ", name " << seen[i].name;
+  }
+  EXPECT_EQ(confirmed, 1);
+  EXPECT_STREQ(path, "C:\\DOCS\\*.*");
+  EXPECT_STREQ(name, "NOTE.TXT");
+}
+
 TEST_F(Picker, WithoutInputItIsCancelled) {
   char path[68] = "C:\\*.*";
   char name[14] = "";
