@@ -186,9 +186,9 @@ std::string app_usage() {
          "  --version               the version\n"
          "\n"
          "In the terminal the mouse works where the terminal reports it. F10 opens the menu\n"
-         "bar: Left and Right go from menu to menu, Up and Down through the entries, Return\n"
-         "chooses, Escape or F10 closes. Ctrl-Q quits, as File > Quit does; Ctrl-C copies\n"
-         "the calculator's display and Ctrl-V pastes.\n";
+         "bar, its first entry highlighted: Left and Right go from menu to menu, Up and Down\n"
+         "through the entries, Return chooses, Escape or F10 closes. Ctrl-Q quits, as\n"
+         "File > Quit does; Ctrl-C copies the calculator's display and Ctrl-V pastes.\n";
 }
 
 std::string app_default_printer_path() {

@@ -232,7 +232,7 @@ void BM_IdleTerminalWithThreeWindows(benchmark::State& state) {
     // The desk menu's entries, one after the other, by the keyboard.
     for (int entry = 1; entry <= 3; entry++) {
       tmux({"send-keys", "-t", "b", "F10"});
-      for (int k = 0; k < entry; k++) tmux({"send-keys", "-t", "b", "Down"});
+      for (int k = 1; k < entry; k++) tmux({"send-keys", "-t", "b", "Down"});
       tmux({"send-keys", "-t", "b", "Enter"});
       usleep(500000);
     }

@@ -269,7 +269,8 @@ class env_core final : private env_desktop_input {
   void desktop_press(const env_input& ev) override;
   bool desktop_key(const env_input& ev) override;
   void quit(bool ask) override;
-  void run_menu(int menu);
+  // The menu bar worked from menu; opened by_key (F10), it shows the first entry highlighted.
+  void run_menu(int menu, bool by_key);
   void menu_action(int menu, int entry);
   void drag_window(int handle);
   // The keyboard pointer (env_key_pointer.cpp): the raw input so far ends at (x, y); it is

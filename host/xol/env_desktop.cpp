@@ -14,7 +14,7 @@ void env_core::desktop_press(const env_input& ev) {
   if (ev.y < env_menu_bar_h) {
     std::vector<env_menu_info> ms = menus();
     for (size_t m = 0; m < ms.size(); m++) {
-      if (ms[m].title_rect.contains(ev.x, ev.y)) return run_menu(static_cast<int>(m));
+      if (ms[m].title_rect.contains(ev.x, ev.y)) return run_menu(static_cast<int>(m), false);
     }
     return;
   }
@@ -101,7 +101,7 @@ void env_core::set_printer_chooser(std::function<void()> action) {
 // modal interaction are its own.
 bool env_core::desktop_key(const env_input& ev) {
   if (ev.key == env_key_f10) {
-    run_menu(env_menu_desk);
+    run_menu(env_menu_desk, true);
     return true;
   }
   if (ev.key == env_key_f6) {

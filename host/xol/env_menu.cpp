@@ -2,7 +2,9 @@
 // on one after dragging from the title) chooses it; a press anywhere else closes the menu.
 // The keyboard works it too, whether the menu opened by a press or by F10: Left and Right go
 // from menu to menu, Up and Down through the entries, Return or Space chooses the entry
-// shown, Escape or F10 closes. The menu is drawn over the screen and what it covered is put
+// shown, Escape or F10 closes. A menu the keys open (F10, Left, Right) shows its first entry
+// highlighted, so that Return chooses it at once; one a press opens shows none until the
+// pointer or a key moves there. The menu is drawn over the screen and what it covered is put
 // back when it closes. The interaction owns the menus as they were when it opened, what is
 // open and what it covers.
 #include <algorithm>
@@ -16,9 +18,9 @@
 class env_menu_modal : public env_modal {
  public:
   env_menu_modal(env_screen& screen, const env_pointer& pointer, std::vector<env_menu_info> menus,
-                 int menu, env_overlay& shown)
+                 int menu, bool by_key, env_overlay& shown)
       : screen_(screen), pointer_(pointer), menus_(std::move(menus)), shown_(shown) {
-    open(menu);
+    open(menu, by_key);
   }
 
   bool feed(const env_input& ev) override {
@@ -34,7 +36,7 @@ class env_menu_modal : public env_modal {
         int t = title_at(x, y);
         close();
         if (t >= 0 && t != menu_) {
-          open(t);
+          open(t, false);
         } else {
           done = true;
         }
@@ -73,7 +75,7 @@ class env_menu_modal : public env_modal {
     } else if (ch == 0 && (scan == scan_left || scan == scan_right)) {
       int next = (menu_ + (scan == scan_left ? count - 1 : 1)) % count;
       close();
-      open(next);
+      open(next, true);
     } else if (ch == 0 && (scan == scan_up || scan == scan_down)) {
       const int entries = static_cast<int>(menus_[menu_].entries.size());
       if (entries == 0) return true;
@@ -86,7 +88,7 @@ class env_menu_modal : public env_modal {
     return true;
   }
 
-  void open(int menu) {
+  void open(int menu, bool by_key) {
     menu_ = menu;
     hover_ = -1;
     moved_ = false;
@@ -109,6 +111,7 @@ class env_menu_modal : public env_modal {
     }
     // The frame and shadow are the menu's; the entries are laid out from the first.
     shown_ = {drop_, {m.entry_rects[0].x, drop_.y + 1}, 1};
+    if (by_key) highlight(0);
   }
   void close() {
     if (menu_ < 0) return;
@@ -160,8 +163,8 @@ class env_menu_modal : public env_modal {
   int menu_chosen_ = -1;
 };
 
-void env_core::run_menu(int menu) {
-  env_menu_modal m(screen_, events_.pointer(), desk_.menus(), menu, menu_shown_);
+void env_core::run_menu(int menu, bool by_key) {
+  env_menu_modal m(screen_, events_.pointer(), desk_.menus(), menu, by_key, menu_shown_);
   events_.run_modal(m);
   // What the menu covered is back; the windows there draw it again, so that a front end
   // that reads characters as they are drawn (the terminal) reads them afresh.

@@ -129,14 +129,15 @@ TEST_F(Menus, TheKeyboardWorksTheMenus) {
     std::vector<int16_t> sent;  // message type and menu id of each message that follows
   };
   const keys_case cases[] = {
-      {{f10, down, ret}, {msg_desk_entry, calc}},
+      {{f10, ret}, {msg_desk_entry, calc}},  // the first entry shows highlighted
+      {{f10, down, ret}, {msg_desk_entry, clock_id}},
       {{f10, up, space}, {msg_desk_entry, clock_id}},
-      {{f10, down, down, down, ret}, {msg_desk_entry, calc}},  // round from the last
-      {{f10, left, left, down, ret}, {msg_desk_entry, calc}},  // round by the File menu
-      {{f10, right, down, down, ret}, {msg_accessories_gone, calc, msg_accessories_gone, clock_id}},
+      {{f10, down, down, ret}, {msg_desk_entry, calc}},  // round from the last
+      {{f10, left, left, ret}, {msg_desk_entry, calc}},  // round by the File menu
+      {{f10, right, down, ret}, {msg_accessories_gone, calc, msg_accessories_gone, clock_id}},
       {{f10, down, esc}, {}},
       {{f10, down, f10}, {}},
-      {{f10, five, ret}, {}},  // no entry shown: Return chooses nothing
+      {{f10, five, ret}, {msg_desk_entry, calc}},  // a key it does not use changes nothing
   };
   messages();
   const std::vector<uint8_t> before = pixels();
@@ -153,6 +154,16 @@ TEST_F(Menus, TheKeyboardWorksTheMenus) {
         << "no key reached the accessory";
     EXPECT_EQ(pixels(), before);
   }
+  // A menu a press opened shows no entry highlighted: Return chooses nothing there.
+  env_rect t = core->menus()[env_menu_desk].title_rect;
+  core->feed_click(t.x + 4, t.y + 4);
+  frontend.steps = {[&](env_core& c) {
+    c.input_key(ret);
+    c.input_key(esc);
+  }};
+  EXPECT_EQ(wait_event(xol_ev_key | xol_ev_timer, 0).events, xol_ev_timer);
+  EXPECT_TRUE(messages().empty()) << "Return in a menu opened by a press";
+  EXPECT_EQ(pixels(), before);
   // With the menu closed, keys are the accessory's again.
   core->input_key(five);
   event_result r = wait_event(xol_ev_key | xol_ev_timer, 0);

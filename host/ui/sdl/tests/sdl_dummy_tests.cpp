@@ -241,10 +241,11 @@ TEST_F(SdlDummy, KeysReachTheEventWaitAsKeyWordsWithTheirShiftState) {
   EXPECT_EQ(r.events, xol_ev_timer);
 }
 
-// The menus without a mouse, as in the terminal: F10, Down and Return choose the first desk
-// entry; Ctrl+Q quits as File > Quit does.
+// The menus without a mouse, as in the terminal: F10 opens the desk menu with its first entry
+// highlighted, Down goes to the second and Return chooses it; Ctrl+Q quits as File > Quit does.
 TEST_F(SdlDummy, F10WorksTheMenusAndCtrlQQuits) {
-  int16_t entry = xol_desk_entry(1, "  Calculator");
+  ASSERT_GT(xol_desk_entry(1, "  Calculator"), 0);
+  int16_t entry = xol_desk_entry(1, "  Clock");
   ASSERT_GT(entry, 0);
   push_key(SDL_SCANCODE_F10, SDLK_F10, 0, nullptr);
   push_key(SDL_SCANCODE_DOWN, SDLK_DOWN, 0, nullptr);

@@ -220,7 +220,7 @@ TEST_F(SdlXvfb, TheKeyboardPointerMovesThePointerAndClicksTheCloseBox) {
   ASSERT_TRUE(shows(start, {0, 0, 640, 400}));
   move_to(4, 8);  // the top left cell
   xdo({"windowfocus", "--sync", std::to_string(window_)});
-  for (const char* k : {"F10", "Down", "Down", "Return"}) xdo({"key", "--delay", "40", k});
+  for (const char* k : {"F10", "Down", "Return"}) xdo({"key", "--delay", "40", k});
   // Its title shows, and the menu that listed it has gone.
   ASSERT_TRUE(ui_poll(
       [&] {

@@ -15,7 +15,7 @@ struct tool {
   const char* keys;   // Down presses after F10 that choose it
 };
 const tool tools[] = {
-    {"Calculator", "MC", "1"}, {"Clock", "pm", "2"}, {"Print Spooler", "Add Name", "3"}};
+    {"Calculator", "MC", "0"}, {"Clock", "pm", "1"}, {"Print Spooler", "Add Name", "2"}};
 
 class TtyMenuOver : public TtyTmux, public ::testing::WithParamInterface<int> {
  protected:
@@ -29,7 +29,7 @@ class TtyMenuOver : public TtyTmux, public ::testing::WithParamInterface<int> {
     ASSERT_TRUE(showing(under().mark)) << under().entry << " opened";
   }
   void close_all_by_keys() {
-    keys({"F10", "Right", "Down", "Down", "Enter"});
+    keys({"F10", "Right", "Down", "Enter"});
     ASSERT_TRUE(ui_poll(
         [&] {
           for (const tool& t : tools)

@@ -47,10 +47,11 @@ class TtyScreen : public TtyTmux {
     std::ofstream(c + "/pic.xol") << "a graphic file\n";
     options_ = " --drive C=" + c;
   }
-  // Keys through F10 that open the tool k Down presses into the desk menu.
-  void open_tool(int downs, const std::string& mark) {
+  // Keys through F10 that open the tool at place n of the desk menu (the first shows
+  // highlighted when the menu opens).
+  void open_tool(int n, const std::string& mark) {
     std::vector<std::string> k{"F10"};
-    for (int i = 0; i < downs; i++) k.push_back("Down");
+    for (int i = 1; i < n; i++) k.push_back("Down");
     k.push_back("Enter");
     keys(k);
     ASSERT_TRUE(showing(mark)) << mark;

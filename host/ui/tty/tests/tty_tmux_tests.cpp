@@ -37,8 +37,8 @@ TEST_F(TtyTmux, CalculatorOpenedWithTheMouseAddsFivePlusThreeAndIsDragged) {
 
 TEST_F(TtyTmux, F10ReachesTheMenusWithoutAMouseAndQuitEndsDesktrio) {
   start(80, 25);
-  keys({"F10", "Down", "Enter"});
-  ASSERT_TRUE(display_shows("0")) << "F10, Down and Return chose the calculator";
+  keys({"F10", "Enter"});
+  ASSERT_TRUE(display_shows("0")) << "F10 and Return chose the calculator, the entry shown first";
   type("5+3=");
   EXPECT_TRUE(display_shows("8"));
   // The File menu's last entry is Quit: F10, Right to the File menu, Up to its last entry.
@@ -51,7 +51,7 @@ TEST_F(TtyTmux, F10ReachesTheMenusWithoutAMouseAndQuitEndsDesktrio) {
 TEST_F(TtyTmux, CtrlCCopiesAPasteIsTypedAndCtrlQQuits) {
   start(80, 25);
   tmux({"set-option", "-s", "set-clipboard", "on"});
-  keys({"F10", "Down", "Enter"});
+  keys({"F10", "Enter"});
   ASSERT_TRUE(display_shows("0"));
   type("12.5\\");
   keys({"C-c"});
@@ -117,7 +117,7 @@ TEST_F(TtyTmux, WhatIsSaidShowsInTheMenuBarAndOnStandardErrorWhenTheTerminalIsGi
 
 TEST_F(TtyTmux, WithoutColoursDarkAreasShowInReverseVideo) {
   start(80, 25, "NO_COLOR=1");
-  keys({"F10", "Down", "Enter"});
+  keys({"F10", "Enter"});
   ASSERT_TRUE(display_shows("0"));
   std::string shown = pane(true);
   // tmux writes SGR codes: 30 to 37 and 90 to 97 for colours, 38 for the others (39 is the
@@ -169,7 +169,7 @@ std::vector<int> reversed_columns(const std::string& line) {
 // set by two digits; Ctrl+W closes the window as its close box does.
 TEST_F(TtyTmux, TheKeyboardPointerShowsAsACellAndClicksTheClocksHour) {
   start(80, 25);
-  keys({"F10", "Down", "Down", "Enter"});
+  keys({"F10", "Down", "Enter"});
   ASSERT_TRUE(showing("pm"));
   const int hour_row = find("pm").row;
   // From the top left cell, 6 across and 3 down: the hour's first digit.

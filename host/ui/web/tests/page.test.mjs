@@ -399,16 +399,17 @@ test("F10 opens the menus as in the window, and Down and Return choose from them
   assert.equal(r.outside, 0, "the Desk menu open: " + JSON.stringify(r.first));
   const closed = await compareCanvas(page, headlessSnapshot("wait 0\n"), status);
   assert.ok(closed.outside > 0, "the desktop with no menu open differs");
+  // The first entry shows highlighted: Down goes on to the second, the Clock.
   await page.keyboard.press("ArrowDown");
   await page.keyboard.press("Enter");
-  await tool(page, "calc");
+  await tool(page, "clock");
   assert.deepEqual(page.errors, []);
   await page.close();
 });
 
 test("the keyboard pointer (F9) shows as a cell over the canvas and clicks the clock's hour", async () => {
   const page = await openPage();
-  for (const k of ["F10", "ArrowDown", "ArrowDown", "Enter"]) await page.keyboard.press(k);
+  for (const k of ["F10", "ArrowDown", "Enter"]) await page.keyboard.press(k);
   const clock = await tool(page, "clock");
   // The cell the page marks, in framebuffer cells; null while none shows.
   const marked = () => page.evaluate(() => {
