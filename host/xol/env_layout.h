@@ -15,5 +15,9 @@ inline env_rect env_desk_area(const env_screen& screen) {
   return {0, env_menu_bar_h, screen.width(), screen.height() - env_menu_bar_h};
 }
 
+// The pixel the desktop shows at x, y, its dots on white; past the screen's edges it is what
+// the desktop would show there, so that a front end's border round the screen goes on with it.
+uint8_t env_desktop_pixel(const env_screen& screen, int x, int y);
+
 // A window of this kind has a title bar when it has a title, a close box or can be moved.
 bool env_has_title_bar(int16_t kind);

@@ -130,11 +130,16 @@ void env_screen::fill_pattern(const env_rect& r, int pattern, uint8_t fg, uint8_
   env_rect c = clip_to(r, clip);
   if (c.empty()) return;
   for (int y = c.y; y < c.bottom(); y++) {
-    uint8_t bits = pattern_rows[pattern][y & 3];
     uint8_t* row = &pixels_[static_cast<size_t>(y) * width_];
-    for (int x = c.x; x < c.right(); x++) row[x] = (bits >> (3 - (x & 3))) & 1 ? fg : bg;
+    for (int x = c.x; x < c.right(); x++) row[x] = pattern_pixel(pattern, x, y, fg, bg);
   }
   mark(c);
+}
+
+uint8_t env_screen::pattern_pixel(int pattern, int x, int y, uint8_t fg, uint8_t bg) {
+  // Two's complement keeps the phase across 0: -1 & 3 is 3, the column before 0.
+  const uint8_t bits = pattern_rows[pattern & 7][y & 3];
+  return (bits >> (3 - (x & 3))) & 1 ? fg : bg;
 }
 
 void env_screen::frame(const env_rect& r, int t, uint8_t px, const env_rect& clip) {

@@ -45,6 +45,9 @@ class env_screen {
   void fill(const env_rect& r, uint8_t px, const env_rect& clip);
   // Pattern 0 is hollow (background only), 7 solid, 1 to 6 dots of rising density.
   void fill_pattern(const env_rect& r, int pattern, uint8_t fg, uint8_t bg, const env_rect& clip);
+  // What fill_pattern puts at x, y: each pattern repeats every four pixels across and down
+  // from the screen's top left corner, and goes on past the screen's edges.
+  static uint8_t pattern_pixel(int pattern, int x, int y, uint8_t fg, uint8_t bg);
   // A frame of the given thickness lying inside r.
   void frame(const env_rect& r, int thickness, uint8_t px, const env_rect& clip);
   void invert(const env_rect& r, const env_rect& clip);

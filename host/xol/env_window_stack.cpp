@@ -23,6 +23,11 @@ namespace {
 
 constexpr int desktop_pattern = 4;
 
+// The desktop's dots are colour 3, or black on fewer planes.
+uint8_t desktop_dots(const env_screen& screen) {
+  return screen.planes() >= 4 ? screen.colour(3) : screen.black();
+}
+
 // Outer rectangle from work area (dir 0) or back (dir 1).
 env_rect calc_rect(int dir, int16_t kind, const env_rect& r) {
   int top = env_has_title_bar(kind) ? env_title_h : 1;
@@ -168,10 +173,9 @@ void env_window_stack::remove_owned_by(int16_t app) {
 }
 
 void env_window_stack::draw_desktop(const env_region& region) {
-  uint8_t fg = screen_.planes() >= 4 ? screen_.colour(3) : screen_.black();
   const env_rect desk_area = env_desk_area(screen_);
   for (const env_rect& r : region) {
-    screen_.fill_pattern(desk_area, desktop_pattern, fg, screen_.white(), r);
+    screen_.fill_pattern(desk_area, desktop_pattern, desktop_dots(screen_), screen_.white(), r);
   }
 }
 
@@ -318,4 +322,8 @@ int16_t env_window_stack::op_calc(env_op_args& a) {
   if (dir != 0 && dir != 1) return 0;
   rect_out(a.out, calc_rect(dir, a.in[1], env_rect_from(&a.in[2])));
   return 1;
+}
+
+uint8_t env_desktop_pixel(const env_screen& screen, int x, int y) {
+  return env_screen::pattern_pixel(desktop_pattern, x, y, desktop_dots(screen), screen.white());
 }

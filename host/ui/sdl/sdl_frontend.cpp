@@ -13,6 +13,7 @@
 
 #include "host/xol/env_core.h"
 #include "host/xol/env_font.h"
+#include "host/xol/env_layout.h"
 
 namespace {
 
@@ -186,6 +187,12 @@ void sdl_frontend::present(const env_screen& screen, const env_region& dirty) {
   screen_ = &screen;
   SDL_Surface* s = SDL_GetWindowSurface(window_);
   if (s == nullptr) return;
+  if (border_due_) {
+    // The window took its size before there was a screen to show.
+    border_due_ = false;
+    paint_border(screen, s);
+    SDL_UpdateWindowSurface(window_);
+  }
   std::vector<SDL_Rect> rects;
   for (const env_rect& d : dirty) {
     env_rect r = env_intersect(d, screen.bounds());
@@ -207,7 +214,7 @@ void sdl_frontend::show_all() {
 }
 
 // The window took a new size: the screen at the largest whole factor that fits, in its
-// middle, the rest in the desktop's colour.
+// middle, the desktop going on round it.
 void sdl_frontend::resized() {
   SDL_Surface* s = SDL_GetWindowSurface(window_);
   if (s == nullptr) return;
@@ -215,14 +222,39 @@ void sdl_frontend::resized() {
   left_ = std::max(0, (s->w - width_ * scale_) / 2);
   top_ = std::max(0, (s->h - height_ * scale_) / 2);
   if (screen_ != nullptr) {
-    // The colour of the desktop's dots (the environment draws them in colour 3, or black on
-    // fewer planes).
-    uint8_t dots = screen_->planes() >= 4 ? screen_->colour(3) : screen_->black();
-    const env_rgb& c = screen_->palette()[dots & 15];
-    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, c.r, c.g, c.b));
+    paint_border(*screen_, s);
+  } else {
+    border_due_ = true;
   }
   show_all();
   SDL_UpdateWindowSurface(window_);
+}
+
+// Round the screen the desktop goes on: its dots at the screen's scale and in step with those
+// on the screen, so that the border reads as more of the desktop, not as a frame.
+void sdl_frontend::paint_border(const env_screen& screen, SDL_Surface* s) {
+  map_palette(screen, s->format);
+  const int k = scale_, bpp = s->format->BytesPerPixel;
+  const int right = left_ + width_ * k, bottom = top_ + height_ * k;
+  // The screen's pixel a window pixel lies in, counted from the screen's corner (before it,
+  // negative).
+  auto cell = [k](int at, int origin) {
+    const int d = at - origin;
+    return d >= 0 ? d / k : -((-d + k - 1) / k);
+  };
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  for (int y = 0; y < s->h; y++) {
+    auto* row = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+    const int sy = cell(y, top_);
+    const bool beside = y >= top_ && y < bottom;  // on the screen's rows, only its sides
+    for (int x = 0; x < s->w; x++) {
+      if (beside && x == left_) x = right;
+      if (x >= s->w) break;
+      const Uint32 px = mapped_[env_desktop_pixel(screen, cell(x, left_), sy) & 15];
+      std::memcpy(row + static_cast<size_t>(x) * bpp, &px, bpp);
+    }
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 
 // The window's icon, 32 pixels square: the calculator's '=', the clock face and the bell from

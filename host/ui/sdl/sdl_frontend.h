@@ -1,7 +1,7 @@
 // The desktop in an SDL2 window: the environment's framebuffer scaled by a whole factor,
 // the pointer's forms, a person's keys and mouse, and the bell as a tone. The window may be
 // resized: the screen then shows at the largest whole factor that fits, in the middle, with
-// a border of the desktop's colour.
+// the desktop's pattern going on round it.
 //
 // Drawing goes straight into the window's surface (no renderer, no GPU): each changed
 // rectangle is converted through the palette and scaled by repeating pixels, so that what
@@ -80,13 +80,15 @@ class sdl_frontend final : public env_frontend {
   void blit(const env_screen& screen, const env_rect& r, SDL_Surface* surface);
   void show_all();
   void resized();
+  void paint_border(const env_screen& screen, SDL_Surface* s);
   void set_icon();
   // The window's own title again after attention changed it.
   void untitle();
 
   SDL_Window* window_ = nullptr;
   int width_ = 0, height_ = 0, scale_ = 1;
-  int left_ = 0, top_ = 0;  // where the screen lies in a window larger than it
+  int left_ = 0, top_ = 0;   // where the screen lies in a window larger than it
+  bool border_due_ = false;  // resized before the first screen came
   Uint32 wake_event_ = 0;
   const env_screen* screen_ = nullptr;  // the last screen presented, for exposures
   SDL_Cursor* arrow_ = nullptr;

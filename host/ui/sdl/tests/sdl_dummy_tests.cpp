@@ -188,12 +188,24 @@ TEST_F(SdlDummy, AResizedWindowShowsTheScreenWholeInItsMiddleAndClicksFollow) {
     const env_rgb white = screen.palette()[screen.white()];
     const env_rgb dots = screen.palette()[screen.colour(3)];
     SDL_LockSurface(s);
-    // The red square's corners, a white pixel beside it, the border outside the screen.
+    // The red square's corners, a white pixel beside it.
     EXPECT_TRUE(same(rgb(c.left + 200 * c.scale, c.top + 150 * c.scale), red)) << c.w;
     EXPECT_TRUE(same(rgb(c.left + 203 * c.scale - 1, c.top + 153 * c.scale - 1), red)) << c.w;
     EXPECT_TRUE(same(rgb(c.left + 203 * c.scale, c.top + 150 * c.scale), white)) << c.w;
-    EXPECT_TRUE(same(rgb(c.left - 1, c.top), dots)) << c.w;
-    EXPECT_TRUE(same(rgb(c.w - 1, c.h - 1), dots)) << c.w;
+    // Round the screen the desktop goes on: its dots on white every other pixel (the
+    // screen's pixel, scaled), in step with the screen's own, whose top left pixel is a dot.
+    int wrong = 0, shown = 0;
+    for (int y = 0; y < c.h; y++) {
+      for (int x = 0; x < c.w; x++) {
+        const int sx = (x - c.left + 1000 * c.scale) / c.scale - 1000,
+                  sy = (y - c.top + 1000 * c.scale) / c.scale - 1000;
+        if (sx >= 0 && sx < 640 && sy >= 0 && sy < 400) continue;
+        shown++;
+        if (!same(rgb(x, y), (sx + sy) % 2 == 0 ? dots : white)) wrong++;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.w << "x" << c.h << ": of " << shown << " border pixels";
+    EXPECT_EQ(shown, c.w * c.h - 640 * 400 * c.scale * c.scale) << c.w;
     SDL_UnlockSurface(s);
   }
   // Clicks land where the screen shows, at each size.
