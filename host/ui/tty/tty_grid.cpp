@@ -419,6 +419,10 @@ bool object_edge(const env_screen& screen, env_point at, const cell_pixels& c, c
   };
   if (hz && h_through && same_beyond(true, across_y, x0, x1)) return false;
   if (vt && v_through && same_beyond(false, across_x, y0, y1)) return false;
+  // A corner with the same colour outside it as inside: a box's corner on a ground of its
+  // own colour (a white list on the one-plane screen's white panel).
+  if (hz && vt && same_beyond(true, across_y, x0, x1) && same_beyond(false, across_x, y0, y1))
+    return false;
   *fill = colour;
   return true;
 }

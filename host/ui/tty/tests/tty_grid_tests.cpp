@@ -115,6 +115,18 @@ TEST_F(GridTest, FinePatternsAreShades) {
   EXPECT_EQ(grid.at(60, 10).code, tty_shade | 1);
 }
 
+TEST_F(GridTest, ABoxOnAGroundOfItsOwnColourHasItsCorners) {
+  // The one-plane screen's list: white, framed two pixels wide, on a white panel.
+  const env_rect list{33, 108, 128, 192};
+  screen.frame(list, 2, screen.black(), all);
+  grid.set_layers({{{16, 72, 162, 309}, {17, 92}}});
+  update();
+  EXPECT_EQ(grid.at(4, 7).code, tty_line | tty_arm_right | tty_arm_down) << grid.row_text(7);
+  EXPECT_EQ(grid.at(19, 7).code, tty_line | tty_arm_left | tty_arm_down) << grid.row_text(7);
+  EXPECT_EQ(grid.at(4, 18).code, tty_line | tty_arm_right | tty_arm_up) << grid.row_text(18);
+  EXPECT_EQ(grid.at(10, 7).code, tty_line | tty_arm_left | tty_arm_right);
+}
+
 // A calculator's key in a window whose work area lies off the screen's grid: a white box
 // two cells wide and a little over one high, framed, with its digit in the middle, on a blue
 // panel.
