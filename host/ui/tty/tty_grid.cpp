@@ -56,6 +56,7 @@ tty_grid::tty_grid(int screen_w, int screen_h)
       cells_(static_cast<size_t>(cols_) * rows_),
       drawn_(cells_.size()),
       layer_of_(cells_.size(), -1),
+      box_(cells_.size()),
       notes_(cells_.size()),
       shown_(cells_.size()) {}
 
@@ -203,6 +204,7 @@ void tty_grid::update(const env_screen& screen, const env_rect& changed) {
       const tty_layer* layer = nullptr;
       const env_point box = cell_box(col, row, &layer);
       layer_of_[i] = layer == nullptr ? -1 : static_cast<int>(layer - layers_.data());
+      box_[i] = box;
       // The notes of the cells around that lie nearest this one on its layer's grid, of
       // characters drawn on that layer (the menu bar's are not a window's below it).
       const int ox = box.x - col * cell_w, oy = box.y - row * cell_h;
@@ -236,11 +238,11 @@ void tty_grid::update(const env_screen& screen, const env_rect& changed) {
       const shown_glyph& g = shown_[i];
       drawn_[i] = g.valid ? tty_cell{g.ch, g.fg, g.bg, g.dim} : classify(screen, col, row);
     }
-    settle_row(row);
+    settle_row(screen, row);
   }
 }
 
-void tty_grid::settle_row(int row) {
+void tty_grid::settle_row(const env_screen& screen, int row) {
   const size_t first = static_cast<size_t>(row) * cols_;
   for (int col = 0; col < cols_; col++) cells_[first + col] = drawn_[first + col];
   constexpr uint16_t down = tty_arm_up | tty_arm_down;
@@ -263,14 +265,31 @@ void tty_grid::settle_row(int row) {
           }
           break;
         }
-        if (kind == tty_line || kind == tty_half) {
+        if (kind == tty_line || kind == tty_half || (d.code == ' ' && d.bg == text.bg) ||
+            (d.code == ' ' && behind_text(screen, i, shown_[t], text.bg))) {
           cells_[i] = {' ', text.fg, text.bg};
-        } else if (d.code != ' ' || d.bg != text.bg) {
+        } else {
           break;
         }
       }
     }
   }
+}
+
+// Whether the cell's pixels beside the character, in the rows its box spans, are all of the
+// character's background (a list's entry shown selected, whose black runs on past its text
+// in a row that holds the list's frame as well).
+bool tty_grid::behind_text(const env_screen& screen, size_t cell, const shown_glyph& g,
+                           uint8_t bg) const {
+  const env_point at = box_[cell];
+  const env_rect part =
+      env_intersect(env_intersect({at.x, g.y, cell_w, env_font_h}, {at.x, at.y, cell_w, cell_h}),
+                    env_intersect(screen.bounds(), band(static_cast<int>(cell) / cols_)));
+  if (part.h * 3 < cell_h) return false;
+  for (int y = part.y; y < part.bottom(); y++)
+    for (int x = part.x; x < part.right(); x++)
+      if (screen.pixel(x, y) != bg) return false;
+  return true;
 }
 
 namespace {

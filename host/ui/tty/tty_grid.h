@@ -25,7 +25,9 @@
 // common colour. A window's close box, which the environment says where it is, is shown as one.
 // In a row of text, no frame runs through the text: a line along the row beside it (a
 // button's or a list's edge just above or below the characters) and a half block there show
-// as blanks in the text's colours, and a corner there as the frame's side.
+// as blanks in the text's colours, a corner there as the frame's side, and a blank whose
+// pixels beside the characters are their background (a list's selected entry) takes the
+// text's colours.
 #pragma once
 
 #include <array>
@@ -125,7 +127,8 @@ class tty_grid {
   env_rect band(int row) const;
   tty_cell classify(const env_screen& screen, int col, int row) const;
   // The cells of a row as shown: beside text, what is drawn from the pixels gives way to it.
-  void settle_row(int row);
+  void settle_row(const env_screen& screen, int row);
+  bool behind_text(const env_screen& screen, size_t cell, const shown_glyph& g, uint8_t bg) const;
   const shown_glyph& glyph_at(int col, int row) const {
     return shown_[static_cast<size_t>(row) * cols_ + col];
   }
@@ -136,6 +139,7 @@ class tty_grid {
   std::vector<tty_cell> cells_;
   std::vector<tty_cell> drawn_;  // as worked out from the pixels, before settle_row
   std::vector<int> layer_of_;    // the cell's layer, -1 for the desktop's
+  std::vector<env_point> box_;   // the top left pixel of the cell's box on its layer's grid
   std::vector<notes> notes_;
   std::vector<shown_glyph> shown_;  // the character each cell shows, when it shows one
 };

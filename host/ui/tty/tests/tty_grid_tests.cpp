@@ -115,6 +115,23 @@ TEST_F(GridTest, FinePatternsAreShades) {
   EXPECT_EQ(grid.at(60, 10).code, tty_shade | 1);
 }
 
+TEST_F(GridTest, ASelectedEntryIsBlackUpToItsListsFrame) {
+  // A list one entry high, its frame two pixels above the entry; the entry's row starts a
+  // pixel above the black.
+  env_rect paper{200, 152, 240, 96};
+  grid.set_layers({{paper, {paper.x, paper.y}, {-1, -1}, true}});
+  screen.frame({216, 183, 208, 20}, 1, screen.black(), all);
+  screen.text(224, 185, "File - /dev/null", 24, screen.black(), screen.white(), all);
+  screen.invert({224, 185, 192, 16}, all);
+  update();
+  ASSERT_EQ(row(12, 28, 44), "File - /dev/null");
+  for (int col = 44; col <= 51; col++) {
+    EXPECT_EQ(grid.at(col, 12).code, ' ') << col << ": " << grid.row_text(12);
+    EXPECT_EQ(grid.at(col, 12).bg, screen.black()) << col;
+  }
+  EXPECT_EQ(grid.at(52, 12).code, tty_line | tty_arm_up | tty_arm_down) << grid.row_text(12);
+}
+
 TEST_F(GridTest, ABoxOnAGroundOfItsOwnColourHasItsCorners) {
   // The one-plane screen's list: white, framed two pixels wide, on a white panel.
   const env_rect list{33, 108, 128, 192};
