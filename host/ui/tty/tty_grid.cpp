@@ -69,7 +69,10 @@ std::vector<tty_layer> tty_layers_of(const env_core& core) {
   for (const env_window_frame& win : core.window_frames()) {
     env_point close = core.close_box_point(win.handle);
     if (close == env_point{0, 0}) close = {-1, -1};  // none
-    out.push_back({win.outer, {win.work.x, win.work.y}, close});
+    tty_layer l{win.outer, {win.work.x, win.work.y}, close};
+    // A title bar fills the frame above the work area.
+    if (win.work.y - win.outer.y >= env_title_h) l.title_y = core.title_point(win.handle).y;
+    out.push_back(l);
   }
   return out;
 }
@@ -77,31 +80,149 @@ std::vector<tty_layer> tty_layers_of(const env_core& core) {
 bool tty_grid::set_layers(std::vector<tty_layer> layers) {
   if (layers == layers_) return false;
   layers_ = std::move(layers);
+  swaps_known_ = false;
+  swap_row_.assign(layers_.size(), -1);
+  return true;
+}
+
+int tty_grid::grid_y(const tty_layer& l, int row) const {
+  return row * cell_h + (row == 0 ? 0 : grid_offset_down(l.origin.y, cell_h, l.paper));
+}
+
+int tty_grid::row_on(const tty_layer& l, int y) const {
+  const int dy = grid_offset_down(l.origin.y, cell_h, l.paper);
+  const int p = y - dy;
+  return p >= 0 ? p / cell_h : -1;
+}
+
+int tty_grid::col_on(const tty_layer& l, int x) const {
+  const int p = x - grid_offset(l.origin.x, cell_w);
+  return p >= 0 ? p / cell_w : -1;
+}
+
+int tty_grid::source_row(size_t layer, int row) const {
+  const int s = layer < swap_row_.size() ? swap_row_[layer] : -1;
+  if (s < 0) return row;
+  return row == s ? s + 1 : row == s + 1 ? s : row;
+}
+
+// A window's title, or its bottom edge, whose row the bottom edge of a menu, a dialog or a
+// window over it takes across most of its width while the pixels show the title (the edge)
+// below that edge, trades rows with the window's row below it when that row shows nothing but
+// the window's background (or lies beyond the window): each keeps a row of its own, one
+// row lower than the pixels have it.
+void tty_grid::find_swaps(const env_screen& screen) {
+  swaps_known_ = true;
+  swap_row_.assign(layers_.size(), -1);
+  for (size_t i = 0; i < layers_.size(); i++) {
+    const tty_layer& l = layers_[i];
+    if (l.paper) continue;
+    const int c0 = std::max(0, col_on(l, l.area.x)),
+              c1 = std::min(cols_ - 1, col_on(l, l.area.right() - 1));
+    struct wanted {
+      int y;
+      bool title;
+    };
+    const wanted rows[] = {{l.title_y, true}, {l.area.bottom() - 1, false}};
+    for (const wanted& want : rows) {
+      if (want.y < 0) continue;
+      const int r = row_on(l, want.y);
+      if (r < 1 || r + 1 >= rows_ || c1 < c0) continue;
+      int taken = 0;
+      for (int col = c0; col <= c1; col++) {
+        const int x0 = col * cell_w + grid_offset(l.origin.x, cell_w);
+        for (size_t j = 0; j < i; j++) {
+          const tty_layer& u = layers_[j];
+          const bool ends_here = row_on(u, u.area.bottom() - 1) == r;
+          const bool over = u.area.x < x0 + cell_w && x0 < u.area.right();
+          if (ends_here && over && u.area.bottom() <= want.y) {
+            taken++;
+            break;
+          }
+        }
+      }
+      if (taken * 2 <= c1 - c0 + 1) continue;
+      if (want.title && !plain_row(screen, i, r + 1)) continue;
+      swap_row_[i] = r;
+      break;
+    }
+  }
+}
+
+// Whether the window's row shows nothing but one colour inside its frame (where no layer
+// above it lies).
+bool tty_grid::plain_row(const env_screen& screen, size_t layer, int row) const {
+  const tty_layer& l = layers_[layer];
+  const int y0 = grid_y(l, row);
+  const env_rect inside{l.origin.x, l.origin.y, l.area.right() - 1 - l.origin.x,
+                        l.area.bottom() - 1 - l.origin.y};
+  const env_rect part =
+      env_intersect(env_intersect({l.area.x, y0, l.area.w, cell_h}, inside), screen.bounds());
+  if (part.empty()) return false;
+  int colour = -1;
+  for (int y = part.y; y < part.bottom(); y++)
+    for (int x = part.x; x < part.right(); x++) {
+      bool covered = false;
+      for (size_t k = 0; k < layer && !covered; k++) covered = layers_[k].area.contains(x, y);
+      if (covered) continue;
+      const int px = screen.pixel(x, y);
+      if (colour < 0) colour = px;
+      if (px != colour) return false;
+    }
   return true;
 }
 
 // A menu or dialog takes every cell it reaches, its frame's included. A window takes the cells
 // whose middle it holds, and those it only reaches (its frame's) where no other holds them: a
-// window's edge gives way to the title bar of the window below it.
+// window's edge gives way to the title bar of the window below it. Of the layers whose edge
+// only reaches a cell, the one that holds the cell beside it takes it (the window whose row
+// it ends), else the topmost. A row a window's title (or edge) has traded shows the row it
+// traded with, and gives way to the edge of what lies over the window there.
 env_point tty_grid::cell_box(int col, int row, const tty_layer** layer) const {
-  int x = col * cell_w, y = row * cell_h;
-  auto box_on = [&](const tty_layer& l) {
-    const int dy = row == 0 ? 0 : grid_offset_down(l.origin.y, cell_h, l.paper);
-    return env_point{x + grid_offset(l.origin.x, cell_w), y + dy};
-  };
   const env_rect shows = band(row);
-  const tty_layer* edge = nullptr;
-  for (const tty_layer& l : layers_) {
-    env_point box = box_on(l);
-    const bool meets = env_meets(env_intersect({box.x, box.y, cell_w, cell_h}, shows), l.area);
-    if (meets && (l.paper || l.area.contains(box.x + cell_w / 2, box.y + cell_h / 2))) {
-      *layer = &l;
-      return box;
+  auto box_on = [&](size_t i, int c) {
+    const tty_layer& l = layers_[i];
+    return env_point{c * cell_w + grid_offset(l.origin.x, cell_w), grid_y(l, source_row(i, row))};
+  };
+  auto meets = [&](size_t i, env_point box) {
+    return env_meets(env_intersect({box.x, box.y, cell_w, cell_h}, shows), layers_[i].area);
+  };
+  auto holds = [&](size_t i, env_point box) {
+    const tty_layer& l = layers_[i];
+    return meets(i, box) && (l.paper || l.area.contains(box.x + cell_w / 2, box.y + cell_h / 2));
+  };
+  size_t edges[4];
+  size_t n_edges = 0;
+  // The layer that holds the cell at c, or none; the edges that reach it, topmost first.
+  auto holder = [&](int c, bool note_edges) {
+    bool edged = false;
+    for (size_t i = 0; i < layers_.size(); i++) {
+      const env_point box = box_on(i, c);
+      if (holds(i, box)) return edged && swap_row_[i] == row ? layers_.size() : i;
+      if (!meets(i, box)) continue;
+      edged = true;
+      if (note_edges && n_edges < std::size(edges)) edges[n_edges++] = i;
     }
-    if (meets && edge == nullptr) edge = &l;
+    return layers_.size();
+  };
+  size_t held = holder(col, true);
+  if (held == layers_.size() && n_edges > 0) {
+    held = edges[0];
+    for (size_t k = 0; k < n_edges && n_edges > 1; k++) {
+      const size_t i = edges[k];
+      if ((col > 0 && holder(col - 1, false) == i) ||
+          (col + 1 < cols_ && holder(col + 1, false) == i)) {
+        held = i;
+        break;
+      }
+    }
   }
-  *layer = edge;
-  return edge != nullptr ? box_on(*edge) : env_point{x, y};
+  if (held == layers_.size()) {
+    *layer = nullptr;
+    return {col * cell_w, row * cell_h};
+  }
+  *layer = &layers_[held];
+  return box_on(held, col);
 }
 
 // The menu bar is the top row, whole: its pixels (separator included) show in no other row,
@@ -192,6 +313,7 @@ bool tty_grid::verify(const env_screen& screen, const note& n, bool dimmed, size
 void tty_grid::update(const env_screen& screen, const env_rect& changed) {
   env_rect r = env_intersect(changed, screen.bounds());
   if (r.empty()) return;
+  if (!swaps_known_) find_swaps(screen);
   // The cells whose boxes (on any layer's grid) the change reaches, one more around them
   // (line art looks at its neighbours' pixels), and one more again for the characters whose
   // boxes reach into those.
@@ -239,6 +361,7 @@ void tty_grid::update(const env_screen& screen, const env_rect& changed) {
       drawn_[i] = g.valid ? tty_cell{g.ch, g.fg, g.bg, g.dim} : classify(screen, col, row);
     }
     settle_row(screen, row);
+    dress_row(screen, row);
   }
 }
 
@@ -290,6 +413,45 @@ bool tty_grid::behind_text(const env_screen& screen, size_t cell, const shown_gl
     for (int x = part.x; x < part.right(); x++)
       if (screen.pixel(x, y) != bg) return false;
   return true;
+}
+
+// What a window's own parts look like, whatever their pixels make of the cells they share
+// with what lies beside them:
+// - a title row: the frame's sides and the close box's edge as plain lines, the close box, the
+//   title; the title bar's bottom line and anything else blank;
+// - a window's bottom edge: a line, with its corners.
+void tty_grid::dress_row(const env_screen& screen, int row) {
+  const uint16_t across = tty_arm_left | tty_arm_right, down = tty_arm_up | tty_arm_down;
+  const uint8_t black = screen.black(), white = screen.white();
+  for (int col = 0; col < cols_; col++) {
+    const size_t i = static_cast<size_t>(row) * cols_ + col;
+    if (layer_of_[i] < 0 || shown_[i].valid) continue;
+    const size_t li = static_cast<size_t>(layer_of_[i]);
+    const tty_layer& l = layers_[li];
+    const int from = source_row(li, row);
+    tty_cell& cell = cells_[i];
+    const uint16_t kind = cell.code & tty_kind_mask;
+    if (l.paper) continue;
+    const int c0 = col_on(l, l.area.x), c1 = col_on(l, l.area.right() - 1);
+    if (l.title_y >= 0 && from == row_on(l, l.title_y)) {
+      const int half = (env_title_h - 2) / 2;
+      const int box_col = l.close_box.x >= 0 ? col_on(l, l.close_box.x) : -1;
+      const bool box = box_col >= 0 && box_col < cols_ &&
+                       cells_[static_cast<size_t>(row) * cols_ + box_col].code == tty_close_box;
+      if (col == c0 || col == c1) {
+        if (kind == tty_line) cell.code = tty_line | down;
+      } else if (box && col == col_on(l, l.close_box.x + half)) {
+        cell = {static_cast<uint16_t>(tty_line | down), black, white};
+      } else if (kind == tty_line || kind == tty_half) {
+        cell = {' ', cell.fg, cell.bg};
+      }
+    } else if (from == row_on(l, l.area.bottom() - 1) && col >= c0 && col <= c1) {
+      const uint16_t arms = col == c0   ? tty_arm_up | tty_arm_right
+                            : col == c1 ? tty_arm_up | tty_arm_left
+                                        : across;
+      cell = {static_cast<uint16_t>(tty_line | arms), black, cell.bg};
+    }
+  }
 }
 
 namespace {

@@ -14,7 +14,15 @@
 // over the windows: a cell they cover is read, and clicked, on their grid.
 //
 // A character belongs to the cell nearest it on the grid of the layer the cell is read on, so
-// a title or a line of text lands in the row of its window or dialog that holds it best.
+// a title or a line of text lands in the row of its window or dialog that holds it best. A
+// cell that a window's edge only reaches goes to the window that holds the cell beside it.
+//
+// Two things that the pixels show a few pixels apart may fall in one row: the bottom edge of
+// a menu, a dialog or a window, and the title (or the bottom edge) of a window below it that
+// shows just below that edge. Then the title keeps a row of its own: it trades places with
+// the window's row below it, when that row shows nothing but the window's background (or
+// lies beyond the window), and the edge keeps its row. Clicks follow the pixels: a cell of the
+// title so moved presses the title bar.
 //
 // Everything else is drawn from the cell's pixels, leaving out those of the characters
 // beside it: one colour is a blank in that colour; a thin line of another colour is line
@@ -28,6 +36,10 @@
 // as blanks in the text's colours, a corner there as the frame's side, and a blank whose
 // pixels beside the characters are their background (a list's selected entry) takes the
 // text's colours.
+//
+// The environment's own parts read as such whatever their pixels share a cell with: a
+// window's title row is its frame's sides, the close box and the line beside it, and the
+// title; a window's bottom edge is a line between two corners.
 #pragma once
 
 #include <array>
@@ -56,6 +68,7 @@ struct tty_layer {
   // beside it; its area holds its shadow, this wide, along the right and bottom edges.
   bool paper = false;
   int shadow = 0;
+  int title_y = -1;  // a window's title bar: the middle of its height; -1 for none
   bool operator==(const tty_layer&) const = default;
 };
 
@@ -125,10 +138,19 @@ class tty_grid {
   // layer (null for the desktop's).
   env_point cell_box(int col, int row, const tty_layer** layer) const;
   env_rect band(int row) const;
+  // A layer's grid: the top pixel of a row's box, and the row and column holding a pixel.
+  int grid_y(const tty_layer& l, int row) const;
+  int row_on(const tty_layer& l, int y) const;
+  int col_on(const tty_layer& l, int x) const;
+  // The layer's row a row of cells shows: its own, or the one it traded places with.
+  int source_row(size_t layer, int row) const;
+  void find_swaps(const env_screen& screen);
+  bool plain_row(const env_screen& screen, size_t layer, int row) const;
   tty_cell classify(const env_screen& screen, int col, int row) const;
   // The cells of a row as shown: beside text, what is drawn from the pixels gives way to it.
   void settle_row(const env_screen& screen, int row);
   bool behind_text(const env_screen& screen, size_t cell, const shown_glyph& g, uint8_t bg) const;
+  void dress_row(const env_screen& screen, int row);
   const shown_glyph& glyph_at(int col, int row) const {
     return shown_[static_cast<size_t>(row) * cols_ + col];
   }
@@ -136,6 +158,9 @@ class tty_grid {
   int screen_w_, screen_h_;
   int cols_, rows_;
   std::vector<tty_layer> layers_;
+  // For each layer, the row whose contents trade places with the row below; -1 for none.
+  std::vector<int> swap_row_;
+  bool swaps_known_ = false;
   std::vector<tty_cell> cells_;
   std::vector<tty_cell> drawn_;  // as worked out from the pixels, before settle_row
   std::vector<int> layer_of_;    // the cell's layer, -1 for the desktop's

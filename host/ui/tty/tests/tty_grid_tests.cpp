@@ -286,6 +286,86 @@ TEST_F(DeskGridTest, ASelectedFirstEntryLeavesItsMenusFrameAPlainLine) {
   EXPECT_EQ(row(2, 9, 22), "Print File...");
 }
 
+// Windows as the environment draws them: a cyan work area, a title bar with its bottom line,
+// the close box and the line beside it, the title.
+class WindowGridTest : public DeskGridTest {
+ protected:
+  tty_layer window(const env_rect& outer, const char* title) {
+    screen.fill(outer, screen.colour(3), all);
+    screen.frame(outer, 1, screen.black(), all);
+    const env_rect bar{outer.x + 1, outer.y + 1, outer.w - 2, 18};
+    screen.fill(bar, screen.white(), all);
+    screen.fill({outer.x, bar.bottom(), outer.w, 1}, screen.black(), all);
+    screen.frame({bar.x + 4, bar.y + 4, 10, 10}, 1, screen.black(), all);
+    screen.fill({bar.x + 18, bar.y, 1, bar.h}, screen.black(), all);
+    screen.text(outer.x + 41, outer.y + 2, title, 20, screen.black(), screen.white(), all);
+    return {outer, {outer.x + 1, outer.y + 20}, {bar.x + 9, bar.y + 9}, false, 0, bar.y + 9};
+  }
+  // The desk menu dropped over them.
+  tty_layer desk_menu() {
+    screen.fill({8, 20, 142, 50}, screen.white(), all);
+    screen.frame({8, 20, 142, 50}, 1, screen.black(), all);
+    screen.fill({150, 22, 1, 50}, screen.black(), all);
+    screen.fill({10, 70, 141, 1}, screen.black(), all);
+    const char* entries[] = {"  Calculator", "  Clock", "  Print Spooler"};
+    for (int e = 0; e < 3; e++)
+      screen.text(16, 21 + 16 * e, entries[e], 40, screen.black(), -1, all);
+    return {{8, 20, 143, 51}, {9, 21}, {-1, -1}, true, 1};
+  }
+};
+
+TEST_F(WindowGridTest, ATitleRowIsTheFrameTheCloseBoxAndTheTitle) {
+  // The title bar's bottom line in the last pixels of the title's row.
+  grid.set_layers({window({16, 72, 162, 309}, "Print Spooler")});
+  update();
+  EXPECT_EQ(row(5, 1, 23), "| x|  Print Spooler  |");
+  EXPECT_EQ(grid.at(1, 5).code, tty_line | tty_arm_up | tty_arm_down) << "no tee";
+  EXPECT_EQ(row(4, 1, 23), "+--+-----------------+");
+}
+
+TEST_F(WindowGridTest, ATitleUnderAMenusBottomEdgeTakesTheRowBelow) {
+  // The menu's bottom edge in the row of the title, which shows whole below it.
+  const tty_layer spooler = window({16, 72, 162, 309}, "Print Spooler");
+  grid.set_layers({desk_menu(), spooler});
+  update();
+  EXPECT_EQ(row(4, 0, 23), "|   Print Spooler |---+");
+  EXPECT_EQ(row(5, 0, 23), "+-----------------+   |");
+  EXPECT_EQ(row(6, 1, 23), "| x|  Print Spooler  |");
+  EXPECT_EQ(row(7, 1, 23), "|                    |");
+  // Its cells are the title bar's: a press there takes the window by its title.
+  const env_point p = grid.cell_centre(10, 6);
+  EXPECT_GT(p.y, 72);
+  EXPECT_LT(p.y, 91);
+  EXPECT_GT(grid.cell_centre(20, 5).y, 91) << "the row it took: the window's below";
+}
+
+TEST_F(WindowGridTest, TheBottomEdgeOfAWindowUnderAMenuShowsBelowIt) {
+  // A window as high as the menu over it, a little lower: its bottom edge in the row of the
+  // menu's, below it.
+  const tty_layer clock = window({16, 20, 131, 60}, "Clock");
+  grid.set_layers({desk_menu(), clock});
+  update();
+  EXPECT_EQ(row(5, 0, 19), "+-----------------+");
+  EXPECT_EQ(row(6, 0, 20), ":+----------------+:");
+}
+
+TEST_F(WindowGridTest, AWindowsEdgeOverAnotherTitleKeepsItsRowAndTheTitleTakesTheNext) {
+  // The spooler's title bar under the clock's bottom edge; the title shows below the edge.
+  const tty_layer spooler = window({16, 72, 162, 309}, "Print Spooler");
+  const tty_layer clock = window({16, 20, 131, 60}, "Clock");
+  grid.set_layers({clock, spooler});
+  update();
+  EXPECT_EQ(row(5, 1, 23), "+----------------+   |");
+  EXPECT_EQ(row(6, 1, 23), "| x|  Print Spooler  |");
+  // With the spooler on top, the clock's edge lies under the spooler: its last row shown
+  // ends on the spooler's top edge.
+  const tty_layer spooler_top = window({16, 72, 162, 309}, "Print Spooler");
+  grid.set_layers({spooler_top, clock});
+  grid.update_all(screen);
+  EXPECT_EQ(row(4, 1, 23), "|                |---+");
+  EXPECT_EQ(row(5, 1, 23), "| x|  Print Spooler  |");
+}
+
 TEST_F(DeskGridTest, AShadowInTheRowBelowADialogsFrameIsALightShade) {
   // The frame in the last two pixels of a row, the shadow in the first four of the next.
   const env_rect root{128, 125, 384, 142};
