@@ -186,7 +186,7 @@ void tty_frontend::paint_cell(int col, int row, const tty_cell& cell, bool marke
   const env_rgb* palette = screen_->palette();
   const env_rgb& fg = palette[cell.fg & 15];
   const env_rgb& bg = palette[cell.bg & 15];
-  attr_t attrs = cell.dim ? A_DIM : A_NORMAL;
+  attr_t attrs = cell.dim ? A_DIM : cell.bold ? A_BOLD : A_NORMAL;
   short pair = 0;
   if (colours_ > 0) {
     pair = pair_for(tty_terminal_colour(fg, colours_), tty_terminal_colour(bg, colours_));

@@ -3,8 +3,9 @@
 // The screen is shown as a grid of character cells (tty_grid), one terminal cell for each
 // 8x16 cell of the screen, in the terminal's 16 colours where it has them (8 where it has
 // only those), and in black and white otherwise: paper as the terminal's own background,
-// dark areas in reverse video. A terminal smaller than the screen shows a line saying so
-// until it is made larger; a larger one shows the screen in its middle.
+// dark areas in reverse video; dimmed text dim, the label of the button Return chooses bold.
+// A terminal smaller than the screen shows a line saying so until it is made larger; a
+// larger one shows the screen in its middle.
 //
 // The mouse works through the terminal's mouse reporting: a click goes to the middle of the
 // cell clicked, a drag follows the cells. Keys become PC key words (tty_keys), F10 and the

@@ -64,8 +64,19 @@ std::vector<tty_layer> tty_layers_of(const env_core& core) {
   std::vector<tty_layer> out;
   // An open menu or a dialog lies over every window, and is read on its own grid: its
   // entries and lines do not lie on the grid of the window below.
-  for (const env_overlay& o : core.overlays())
-    out.push_back({o.area, o.origin, {-1, -1}, true, o.shadow});
+  const std::vector<env_dialog_object> objects = core.dialog_objects();
+  for (const env_overlay& o : core.overlays()) {
+    tty_layer l{o.area, o.origin, {-1, -1}, true, o.shadow};
+    for (const env_dialog_object& b : objects) {
+      // Buttons, and the boxed arrows that scroll a list.
+      const bool button =
+          b.type == obj_button || (b.type == obj_char_box && (b.flags & flag_selectable));
+      if (!button || !env_meets(b.rect, o.area)) continue;
+      l.buttons.push_back(b.rect);
+      if (b.flags & flag_default) l.default_button = b.rect;
+    }
+    out.push_back(l);
+  }
   for (const env_window_frame& win : core.window_frames()) {
     env_point close = core.close_box_point(win.handle);
     if (close == env_point{0, 0}) close = {-1, -1};  // none
@@ -415,11 +426,13 @@ bool tty_grid::behind_text(const env_screen& screen, size_t cell, const shown_gl
   return true;
 }
 
-// What a window's own parts look like, whatever their pixels make of the cells they share
-// with what lies beside them:
+// What a window's or a dialog's own parts look like, whatever their pixels make of the cells
+// they share with what lies beside them:
 // - a title row: the frame's sides and the close box's edge as plain lines, the close box, the
 //   title; the title bar's bottom line and anything else blank;
-// - a window's bottom edge: a line, with its corners.
+// - a window's bottom edge: a line, with its corners;
+// - a dialog's button: its label between brackets on the row of its label, the rest of its
+//   frame blank; the button Return chooses with its label bold and pointed at, "[< OK >]".
 void tty_grid::dress_row(const env_screen& screen, int row) {
   const uint16_t across = tty_arm_left | tty_arm_right, down = tty_arm_up | tty_arm_down;
   const uint8_t black = screen.black(), white = screen.white();
@@ -431,26 +444,57 @@ void tty_grid::dress_row(const env_screen& screen, int row) {
     const int from = source_row(li, row);
     tty_cell& cell = cells_[i];
     const uint16_t kind = cell.code & tty_kind_mask;
-    if (l.paper) continue;
-    const int c0 = col_on(l, l.area.x), c1 = col_on(l, l.area.right() - 1);
-    if (l.title_y >= 0 && from == row_on(l, l.title_y)) {
-      const int half = (env_title_h - 2) / 2;
-      const int box_col = l.close_box.x >= 0 ? col_on(l, l.close_box.x) : -1;
-      const bool box = box_col >= 0 && box_col < cols_ &&
-                       cells_[static_cast<size_t>(row) * cols_ + box_col].code == tty_close_box;
-      if (col == c0 || col == c1) {
-        if (kind == tty_line) cell.code = tty_line | down;
-      } else if (box && col == col_on(l, l.close_box.x + half)) {
-        cell = {static_cast<uint16_t>(tty_line | down), black, white};
-      } else if (kind == tty_line || kind == tty_half) {
-        cell = {' ', cell.fg, cell.bg};
+    if (!l.paper) {
+      const int c0 = col_on(l, l.area.x), c1 = col_on(l, l.area.right() - 1);
+      if (l.title_y >= 0 && from == row_on(l, l.title_y)) {
+        const int half = (env_title_h - 2) / 2;
+        const int box_col = l.close_box.x >= 0 ? col_on(l, l.close_box.x) : -1;
+        const bool box = box_col >= 0 && box_col < cols_ &&
+                         cells_[static_cast<size_t>(row) * cols_ + box_col].code == tty_close_box;
+        if (col == c0 || col == c1) {
+          if (kind == tty_line) cell.code = tty_line | down;
+        } else if (box && col == col_on(l, l.close_box.x + half)) {
+          cell = {static_cast<uint16_t>(tty_line | down), black, white};
+        } else if (kind == tty_line || kind == tty_half) {
+          cell = {' ', cell.fg, cell.bg};
+        }
+      } else if (from == row_on(l, l.area.bottom() - 1) && col >= c0 && col <= c1) {
+        const uint16_t arms = col == c0   ? tty_arm_up | tty_arm_right
+                              : col == c1 ? tty_arm_up | tty_arm_left
+                                          : across;
+        cell = {static_cast<uint16_t>(tty_line | arms), black, cell.bg};
       }
-    } else if (from == row_on(l, l.area.bottom() - 1) && col >= c0 && col <= c1) {
-      const uint16_t arms = col == c0   ? tty_arm_up | tty_arm_right
-                            : col == c1 ? tty_arm_up | tty_arm_left
-                                        : across;
-      cell = {static_cast<uint16_t>(tty_line | arms), black, cell.bg};
+      continue;
     }
+    for (const env_rect& b : l.buttons) {
+      const int b0 = col_on(l, b.x), b1 = col_on(l, b.right() - 1);
+      if (col < b0 || col > b1) continue;
+      const bool chosen = b == l.default_button;
+      if (from == row_on(l, b.y + b.h / 2)) {
+        const uint8_t inside = screen.pixel(b.x + b.w / 2, b.y + b.h / 2 - env_font_h / 2);
+        if (col == b0 || col == b1) {
+          cell = {static_cast<uint16_t>(col == b0 ? '[' : ']'), black, white};
+        } else if (chosen && (col == b0 + 1 || col == b1 - 1) && cell.code == ' ') {
+          cell = {static_cast<uint16_t>(col == b0 + 1 ? '<' : '>'), black, inside};
+          cell.bold = true;
+        } else if (kind != 0 || cell.code == ' ') {
+          cell = {' ', black, inside};
+        }
+      } else if (from >= row_on(l, b.y) && from <= row_on(l, b.bottom() - 1) &&
+                 (kind == tty_line || kind == tty_half)) {
+        cell = {' ', black, white};
+      }
+    }
+  }
+  // The chosen button's label, bold.
+  for (int col = 0; col < cols_; col++) {
+    const size_t i = static_cast<size_t>(row) * cols_ + col;
+    if (layer_of_[i] < 0 || !shown_[i].valid) continue;
+    const size_t li = static_cast<size_t>(layer_of_[i]);
+    const tty_layer& l = layers_[li];
+    const env_rect& b = l.default_button;
+    if (!l.paper || b.empty() || source_row(li, row) != row_on(l, b.y + b.h / 2)) continue;
+    cells_[i].bold = col > col_on(l, b.x) && col < col_on(l, b.right() - 1);
   }
 }
 

@@ -39,7 +39,9 @@
 //
 // The environment's own parts read as such whatever their pixels share a cell with: a
 // window's title row is its frame's sides, the close box and the line beside it, and the
-// title; a window's bottom edge is a line between two corners.
+// title; a window's bottom edge is a line between two corners; a dialog's button is its label
+// between brackets on the label's row ("[  OK  ]"), the rest of its frame left out, and the
+// button Return chooses is pointed at, its label bold ("[< OK >]").
 #pragma once
 
 #include <array>
@@ -69,6 +71,9 @@ struct tty_layer {
   bool paper = false;
   int shadow = 0;
   int title_y = -1;  // a window's title bar: the middle of its height; -1 for none
+  // A dialog's buttons, and the one Return chooses among them (empty for none).
+  std::vector<env_rect> buttons{};
+  env_rect default_button{};
   bool operator==(const tty_layer&) const = default;
 };
 
@@ -76,6 +81,7 @@ struct tty_cell {
   uint16_t code = ' ';
   uint8_t fg = 15, bg = 0;  // pixel values of the screen
   bool dim = false;         // a character drawn dimmed (a disabled button's text)
+  bool bold = false;        // the label of the button Return chooses
   bool operator==(const tty_cell&) const = default;
 };
 

@@ -115,6 +115,40 @@ TEST_F(GridTest, FinePatternsAreShades) {
   EXPECT_EQ(grid.at(60, 10).code, tty_shade | 1);
 }
 
+// A dialog's buttons as the environment draws them: 22 pixels high, the frame's top line in
+// the row of the label, 4 pixels below the row's top and 3 above the characters.
+class ButtonTest : public GridTest {
+ protected:
+  void draw(const env_rect& b, int thick, const char* label) {
+    screen.frame(b, thick, screen.black(), all);
+    screen.text(b.x + 24, b.y + 3, label, 6, screen.black(), screen.white(), all);
+  }
+  const env_rect paper{80, 80, 240, 96};
+  const env_rect ok{128, 132, 64, 22}, cancel{208, 132, 64, 22};
+};
+
+TEST_F(ButtonTest, AButtonIsItsLabelBetweenBracketsOnItsLabelsRow) {
+  grid.set_layers({{paper, {paper.x, paper.y}, {-1, -1}, true, 0, -1, {ok, cancel}, cancel}});
+  draw(ok, 2, "OK");
+  draw(cancel, 3, "No");
+  update();
+  EXPECT_EQ(row(8, 16, 24), "[  OK  ]");
+  EXPECT_EQ(row(9, 16, 24), "        ") << "the frame's bottom is the brackets'";
+  EXPECT_EQ(grid.at(16, 9).bg, screen.white());
+  EXPECT_FALSE(grid.at(19, 8).bold);
+  // The one Return chooses: pointed at, its label bold.
+  EXPECT_EQ(row(8, 26, 34), "[< No >]");
+  EXPECT_TRUE(grid.at(29, 8).bold);
+  EXPECT_TRUE(grid.at(27, 8).bold);
+  EXPECT_FALSE(grid.at(26, 8).bold) << "the brackets stay plain";
+  // Return's button moved to the other one.
+  grid.set_layers({{paper, {paper.x, paper.y}, {-1, -1}, true, 0, -1, {ok, cancel}, ok}});
+  grid.update_all(screen);
+  EXPECT_EQ(row(8, 16, 24), "[< OK >]");
+  EXPECT_EQ(row(8, 26, 34), "[  No  ]");
+  EXPECT_FALSE(grid.at(29, 8).bold);
+}
+
 TEST_F(GridTest, ASelectedEntryIsBlackUpToItsListsFrame) {
   // A list one entry high, its frame two pixels above the entry; the entry's row starts a
   // pixel above the black.

@@ -1,6 +1,7 @@
 // Whole screens of the terminal compared with the text grids in expected/: the desk menu
-// over each tool's window, the three windows where they open, the file picker over a window
-// and an alert, in colour and (the desk menu, the alert) on the one-plane screen. The time and date
+// over each tool's window, the three windows where they open, the file picker over a window,
+// an alert and printer 0's dialog, in colour and (the desk menu, the alert) on the one-plane
+// screen. The time and date
 // the Clock shows are masked ("hh: mm  xm", "mm/ dd/ yy").
 //
 // When the drawing changes on purpose, a failing test leaves the screen it saw beside the
@@ -140,6 +141,19 @@ TEST_F(TtyScreen, AnAlertOverTheSpooler) {
   start(80, 25);
   ASSERT_NO_FATAL_FAILURE(alert_over_spooler());
   screen_is("alert-over-spooler");
+  // The button Return chooses has its label bold as well ("[< OK >]").
+  std::string seen = pane(true);
+  EXPECT_NE(seen.find("\033[1mOK"), std::string::npos) << seen;
+}
+
+// Printer 0's choices in a list, the one in use selected: black from the list's left edge to
+// its right, on the row of the list's top edge too.
+TEST_F(TtyScreen, ThePrinterDialogShowsItsListAndButtons) {
+  options_ += " --printer file:/dev/null";  // the same name on every run
+  start(80, 25);
+  ASSERT_NO_FATAL_FAILURE(click_text("File"));
+  ASSERT_NO_FATAL_FAILURE(click_text("Printer..."));
+  screen_is("printer-dialog");
 }
 
 // On the one-plane screen frames lie on the desktop's dots and the calculator's keys on a
