@@ -324,6 +324,13 @@ void tty_frontend::wake() {
   static_cast<void>(ignored);
 }
 
+void tty_frontend::seen() {
+  if (!titled_) return;
+  std::fputs("\033]2;desktrio\a", stdout);  // the title is desktrio's again
+  std::fflush(stdout);
+  titled_ = false;
+}
+
 void tty_frontend::key(env_core& core, bool is_code, uint32_t value) {
   if (is_code && value == KEY_RESIZE) {
     told_too_small_ = false;
@@ -333,12 +340,7 @@ void tty_frontend::key(env_core& core, bool is_code, uint32_t value) {
     paint();
     return;
   }
-  if (titled_) {  // seen: the title is desktrio's again
-    std::fputs("\033]2;desktrio\a", stdout);
-    std::fflush(stdout);
-    titled_ = false;
-  }
-  if (is_code && value == KEY_MOUSE) return mouse(core);
+  seen();
   if (is_code && value == key_paste_begin) {
     pasting_ = true;
     pasted_.clear();
@@ -359,38 +361,69 @@ void tty_frontend::key(env_core& core, bool is_code, uint32_t value) {
   if (k.word != 0) core.input_key(k.word, k.shift);
 }
 
+// A cell is a point of the screen only on the layers shown (an open menu has its entries
+// one a row, wherever their pixels lie), so a report is placed when the environment has
+// taken everything before it: the press on a menu's title that came with a click on one of
+// its entries has opened the menu by then, and the entry clicked is the one shown there.
+void tty_frontend::mouse(env_core& core, const tty_input& report) {
+  if (!fits()) return;
+  // The layers as the input taken so far left them, though not yet presented.
+  if (screen_ != nullptr && grid_.set_layers(tty_layers_of(core_))) grid_.update_all(*screen_);
+  int col = std::clamp(report.col - origin_col_, 0, grid_.cols() - 1);
+  int row = std::clamp(report.row - origin_row_, 0, grid_.rows() - 1);
+  env_point p = grid_.cell_centre(col, row);
+  core.input_move(p.x, p.y);
+  if (report.button != 0) core.input_button(report.button > 0, p.x, p.y, report.shift);
+}
+
 // curses hands out the reports it has read newest first: when several came together (a click
 // read with the press after it, from a terminal quicker than desktrio), they are taken all
-// and fed to the environment in the order they happened. A release taken before its press
-// would close a menu as it opened.
-void tty_frontend::mouse(env_core& core) {
-  std::vector<MEVENT> reports;
-  MEVENT ev;
-  while (getmouse(&ev) == OK) reports.push_back(ev);
-  for (auto it = reports.rbegin(); it != reports.rend(); ++it) {
-    if (!fits()) continue;
-    int col = std::clamp(it->x - origin_col_, 0, grid_.cols() - 1);
-    int row = std::clamp(it->y - origin_row_, 0, grid_.rows() - 1);
-    env_point p = grid_.cell_centre(col, row);
-    uint16_t shift = shift_of(it->bstate);
-    core.input_move(p.x, p.y);
-    if (it->bstate & BUTTON1_PRESSED) {
-      core.input_button(true, p.x, p.y, shift);
-    } else if (it->bstate & BUTTON1_RELEASED) {
-      core.input_button(false, p.x, p.y, shift);
+// and kept in the order they happened. A release taken before its press would close a menu
+// as it opened.
+void tty_frontend::read_terminal() {
+  for (;;) {
+    wint_t ch = 0;
+    int r = get_wch(&ch);
+    if (r == ERR) return;
+    if (r != KEY_CODE_YES || ch != KEY_MOUSE) {
+      unread_.push_back({r == KEY_CODE_YES, static_cast<uint32_t>(ch)});
+      continue;
+    }
+    std::vector<MEVENT> reports;
+    MEVENT ev;
+    while (getmouse(&ev) == OK) reports.push_back(ev);
+    for (auto it = reports.rbegin(); it != reports.rend(); ++it) {
+      int button = (it->bstate & BUTTON1_PRESSED) ? 1 : (it->bstate & BUTTON1_RELEASED) ? -1 : 0;
+      unread_.push_back({true, KEY_MOUSE, it->x, it->y, button, shift_of(it->bstate)});
     }
   }
 }
 
 bool tty_frontend::read_input(env_core& core) {
+  read_terminal();
   bool any = false;
-  for (;;) {
-    wint_t ch = 0;
-    int r = get_wch(&ch);
-    if (r == ERR) break;
+  while (!unread_.empty()) {
+    const tty_input in = unread_.front();
+    const bool report = in.is_code && in.value == KEY_MOUSE;
+    if (report && any) break;  // placed once the keys before it are taken
+    unread_.pop_front();
     size_t before = core.raw_input_pending();
-    key(core, r == KEY_CODE_YES, static_cast<uint32_t>(ch));
-    any = any || core.raw_input_pending() != before;
+    if (!report) {
+      key(core, in.is_code, in.value);
+      any = any || core.raw_input_pending() != before;
+      continue;
+    }
+    seen();
+    mouse(core, in);
+    if (in.button > 0 && !unread_.empty()) {
+      const tty_input& next = unread_.front();
+      if (next.is_code && next.value == KEY_MOUSE && next.button < 0 && next.col == in.col &&
+          next.row == in.row) {
+        mouse(core, next);
+        unread_.pop_front();
+      }
+    }
+    if (core.raw_input_pending() != before) return true;
   }
   return any;
 }

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,10 +53,24 @@ class tty_frontend final : public env_frontend {
  private:
   explicit tty_frontend(env_core& core);
 
-  // Reads whatever input the terminal has; true when any of it went to the environment.
+  // What the terminal sent, as curses read it: a key, or one mouse report (value KEY_MOUSE).
+  struct tty_input {
+    bool is_code = false;
+    uint32_t value = 0;
+    int col = 0, row = 0;  // a report's cell on the terminal
+    int button = 0;        // 1 the left button pressed, -1 released, 0 moved
+    uint16_t shift = 0;
+  };
+
+  // Reads whatever input the terminal has and hands the environment the keys up to the next
+  // mouse report, or that report alone (a press with its release right behind it: a click);
+  // the rest waits for the next call. True when any of it went to the environment.
   bool read_input(env_core& core);
+  void read_terminal();
+  // A key or a report came: whatever the title told of has been seen.
+  void seen();
   void key(env_core& core, bool is_code, uint32_t value);
-  void mouse(env_core& core);
+  void mouse(env_core& core, const tty_input& report);
   bool fits() const;
   void paint();
   void paint_cell(int col, int row, const tty_cell& cell, bool marked = false);
@@ -78,4 +93,5 @@ class tty_frontend final : public env_frontend {
   std::string copied_;                       // the text Ctrl-C copied last
   bool titled_ = false;                      // the title tells of an alarm
   int pointer_col_ = -1, pointer_row_ = -1;  // the keyboard pointer's cell; -1 while off
+  std::deque<tty_input> unread_;             // read from curses, not yet handed over
 };

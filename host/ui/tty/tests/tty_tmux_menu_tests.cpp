@@ -133,6 +133,23 @@ TEST_F(TtyTmux, ClicksThatArriveTogetherAreTakenInTheirOrder) {
       << "the Desk menu is open again";
 }
 
+// A click on an entry that reaches the terminal with the click on the title that opens its
+// menu (a quick hand on a slow machine, or a menu clicked while the last one still shows):
+// the entry is the one the opened menu shows in that cell.
+TEST_F(TtyTmux, AClickOnTheMenuJustOpenedChoosesTheEntryShownThere) {
+  start(80, 25);
+  cell_at desk = find("Desk");
+  click({desk.col + 1, 0});
+  ASSERT_TRUE(showing("Print Spooler")) << "the Desk menu opened";
+  cell_at clock = find("Clock");
+  keys({"Escape"});
+  ASSERT_TRUE(ui_poll([&] { return find("Print Spooler").col < 0; }, patience_ms))
+      << "the Desk menu closed";
+  clicks_at_once({{desk.col + 1, 0}, {clock.col + 1, clock.row}});
+  EXPECT_TRUE(showing("pm")) << "the Clock opened";
+  EXPECT_EQ(find("Add Name").col, -1) << "the Print Spooler stayed closed";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EachTool, TtyMenuOver, ::testing::Values(0, 1, 2), [](const ::testing::TestParamInfo<int>& i) {
       return std::string(i.param == 0 ? "Calculator" : i.param == 1 ? "Clock" : "PrintSpooler");
