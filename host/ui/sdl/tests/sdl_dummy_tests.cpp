@@ -93,6 +93,14 @@ class SdlDummy : public ::testing::Test {
                                &r.buttons, &r.shift, &r.key, &r.clicks);
     return r;
   }
+  // Event waits until everything pushed has been taken and done: SDL's queue and the raw
+  // input are empty. One short wait is not enough on a busy machine: a wait whose timer has
+  // run out by its first look answers with the timer and leaves the input for the next.
+  void take_pushed() {
+    do {
+      wait_event(20);
+    } while (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || core->raw_input_pending() != 0);
+  }
 
   real_clock clock;
   std::unique_ptr<sdl_frontend> frontend;
@@ -273,7 +281,7 @@ TEST_F(SdlDummy, F10WorksTheMenusAndCtrlQQuits) {
   EXPECT_FALSE(r.events & xol_ev_key) << "the menu's keys are its own";
 
   push_key(SDL_SCANCODE_Q, SDLK_q, KMOD_LCTRL, nullptr);
-  wait_event(20);
+  take_pushed();
   EXPECT_TRUE(core->quit_chosen());
   EXPECT_EQ(quits, 1);
 }
@@ -289,7 +297,7 @@ TEST_F(SdlDummy, CtrlCAndCtrlVGoThroughSdlsClipboard) {
     return keys;
   });
   push_key(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL, nullptr);
-  wait_event(20);
+  take_pushed();
   char* text = SDL_GetClipboardText();
   EXPECT_STREQ(text, "-12.5");
   SDL_free(text);
@@ -316,14 +324,14 @@ TEST_F(SdlDummy, AttentionTitlesTheWindowUntilTheNextKeyOrPress) {
   wait_event(10);
   EXPECT_STREQ(SDL_GetWindowTitle(w), "desktrio: Alarm 7:30 pm") << "no input came";
   push_key(SDL_SCANCODE_1, SDLK_1, 0, "1");
-  wait_event(200);
+  take_pushed();
   EXPECT_STREQ(SDL_GetWindowTitle(w), "desktrio");
 
   frontend->attention("Alarm", "7:31 pm");
   EXPECT_STREQ(SDL_GetWindowTitle(w), "desktrio: Alarm 7:31 pm");
   push_button(true, 600, 400);
   push_button(false, 600, 400);
-  wait_event(200);
+  take_pushed();
   EXPECT_STREQ(SDL_GetWindowTitle(w), "desktrio");
 }
 
@@ -358,10 +366,10 @@ TEST_F(SdlDummy, APressInAWindowComesAtTheScreenPointWithTheShiftState) {
 
 TEST_F(SdlDummy, PointerMovesFollowTheMouseWithinTheScreen) {
   push_motion(333, 111);
-  wait_event(50);
+  take_pushed();
   EXPECT_EQ(core->pointer_position(), (env_point{166, 55}));
   push_motion(5000, -40);  // outside the window while the button is held
-  wait_event(50);
+  take_pushed();
   EXPECT_EQ(core->pointer_position(), (env_point{639, 0}));
 }
 
@@ -369,7 +377,7 @@ TEST_F(SdlDummy, ClosingTheWindowAsksToQuit) {
   SDL_Event ev{};
   ev.type = SDL_QUIT;
   push(ev);
-  wait_event(20);
+  take_pushed();
   EXPECT_TRUE(core->quit_requested());
   EXPECT_EQ(quits, 1);
 }
