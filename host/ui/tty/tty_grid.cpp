@@ -432,7 +432,8 @@ bool tty_grid::behind_text(const env_screen& screen, size_t cell, const shown_gl
 //   title; the title bar's bottom line and anything else blank;
 // - a window's bottom edge: a line, with its corners;
 // - a dialog's button: its label between brackets on the row of its label, the rest of its
-//   frame blank; the button Return chooses with its label bold and pointed at, "[< OK >]".
+//   frame blank; the button Return chooses with its label bold and pointed at, "[< OK >]"
+//   ("<OK>" where the label fills it).
 void tty_grid::dress_row(const env_screen& screen, int row) {
   const uint16_t across = tty_arm_left | tty_arm_right, down = tty_arm_up | tty_arm_down;
   const uint8_t black = screen.black(), white = screen.white();
@@ -473,7 +474,12 @@ void tty_grid::dress_row(const env_screen& screen, int row) {
       if (from == row_on(l, b.y + b.h / 2)) {
         const uint8_t inside = screen.pixel(b.x + b.w / 2, b.y + b.h / 2 - env_font_h / 2);
         if (col == b0 || col == b1) {
-          cell = {static_cast<uint16_t>(col == b0 ? '[' : ']'), black, white};
+          // The one Return chooses, its label filling it: pointed at by its brackets.
+          const int inner = col == b0 ? col + 1 : col - 1;
+          const bool full =
+              inner >= 0 && inner < cols_ && shown_[static_cast<size_t>(row) * cols_ + inner].valid;
+          const char mark = chosen && full ? (col == b0 ? '<' : '>') : (col == b0 ? '[' : ']');
+          cell = {static_cast<uint16_t>(mark), black, white};
         } else if (chosen && (col == b0 + 1 || col == b1 - 1) && cell.code == ' ') {
           cell = {static_cast<uint16_t>(col == b0 + 1 ? '<' : '>'), black, inside};
           cell.bold = true;

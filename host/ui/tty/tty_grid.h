@@ -41,7 +41,8 @@
 // window's title row is its frame's sides, the close box and the line beside it, and the
 // title; a window's bottom edge is a line between two corners; a dialog's button is its label
 // between brackets on the label's row ("[  OK  ]"), the rest of its frame left out, and the
-// button Return chooses is pointed at, its label bold ("[< OK >]").
+// button Return chooses is pointed at, its label bold ("[< OK >]", or "<OK>" where the label
+// fills it).
 #pragma once
 
 #include <array>

@@ -119,12 +119,12 @@ TEST_F(GridTest, FinePatternsAreShades) {
 // the row of the label, 4 pixels below the row's top and 3 above the characters.
 class ButtonTest : public GridTest {
  protected:
-  void draw(const env_rect& b, int thick, const char* label) {
+  void draw(const env_rect& b, int thick, const char* label, int indent = 24) {
     screen.frame(b, thick, screen.black(), all);
-    screen.text(b.x + 24, b.y + 3, label, 6, screen.black(), screen.white(), all);
+    screen.text(b.x + indent, b.y + 3, label, 6, screen.black(), screen.white(), all);
   }
   const env_rect paper{80, 80, 240, 96};
-  const env_rect ok{128, 132, 64, 22}, cancel{208, 132, 64, 22};
+  const env_rect ok{128, 132, 64, 22}, cancel{208, 132, 64, 22}, tight{288, 132, 32, 22};
 };
 
 TEST_F(ButtonTest, AButtonIsItsLabelBetweenBracketsOnItsLabelsRow) {
@@ -147,6 +147,12 @@ TEST_F(ButtonTest, AButtonIsItsLabelBetweenBracketsOnItsLabelsRow) {
   EXPECT_EQ(row(8, 16, 24), "[< OK >]");
   EXPECT_EQ(row(8, 26, 34), "[  No  ]");
   EXPECT_FALSE(grid.at(29, 8).bold);
+  // A label filling its button: the brackets point.
+  draw(tight, 3, "OK", 8);
+  grid.set_layers({{paper, {paper.x, paper.y}, {-1, -1}, true, 0, -1, {ok, tight}, tight}});
+  grid.update_all(screen);
+  EXPECT_EQ(row(8, 36, 40), "<OK>");
+  EXPECT_EQ(row(8, 16, 24), "[  OK  ]");
 }
 
 TEST_F(GridTest, ASelectedEntryIsBlackUpToItsListsFrame) {
