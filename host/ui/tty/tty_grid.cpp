@@ -246,10 +246,12 @@ env_rect tty_grid::band(int row) const {
 env_point tty_grid::cell_centre(int col, int row) const {
   const tty_layer* layer = nullptr;
   env_point p = cell_box(col, row, &layer);
-  // The middle of what the cell shows of its box.
+  // The middle of what the cell shows of its box, and of its layer there: a press on a
+  // window's edge presses the window, not what lies beside it.
   env_rect shows = env_intersect({p.x, p.y, cell_w, cell_h}, band(row));
+  if (layer != nullptr && env_meets(shows, layer->area)) shows = env_intersect(shows, layer->area);
   if (shows.empty()) shows = band(row);
-  return {std::clamp(p.x + cell_w / 2, 0, screen_w_ - 1),
+  return {std::clamp(shows.x + shows.w / 2, 0, screen_w_ - 1),
           std::clamp(shows.y + shows.h / 2, 0, screen_h_ - 1)};
 }
 

@@ -271,6 +271,9 @@ TEST_F(GridTest, APointOfACellIsTheMiddleOfWhatItShows) {
   EXPECT_EQ(grid.cell_centre(79, 24), (env_point{636, 392}));
   grid.set_layers({{{240, 66, 154, 229}, {241, 86}}});
   EXPECT_EQ(grid.cell_centre(36, 7), (env_point{293, 126}));
+  // On the window's top edge, which lies in the last pixels of its row: the edge.
+  EXPECT_EQ(grid.cell_centre(36, 3), (env_point{293, 68}));
+  EXPECT_EQ(grid.cell_centre(29, 7), (env_point{240, 126})) << "its left edge";
 }
 
 // The desktop's pattern as the environment draws it, the menu bar over its top.
