@@ -148,6 +148,14 @@ int main(int argc, char** argv) {
   app_attach_printer_dialog(core, printer_setup);
   app_hold_deletions(core, port, dos);
 
+  // --printer is remembered for the next start once desktrio runs: a script's at once, a
+  // person's once its front end has opened.
+  auto remember_printer = [&] {
+    std::string why;
+    if (!app_remember_printer(printer, settings_path, settings, &why))
+      log_say("cannot remember the printer: " + why);
+  };
+
   static std::unique_ptr<headless_frontend> script_frontend;
   static std::unique_ptr<env_frontend> person_frontend;
   static app_desk_messages messages;
@@ -161,10 +169,12 @@ int main(int argc, char** argv) {
     // error nobody reads. A script's run shows none of them: its screen is what the script
     // checks, and what desktrio said is on standard error for whoever runs it.
     app_show_messages(core, messages, [] { return port.shown(); });
+    remember_printer();
     // Lines said at exit go to standard error only: the core goes before the exit's last
     // words (printer 0's report, the files kept).
     std::atexit([] { log_set_listener(nullptr); });
   } else {
+    remember_printer();
     script_frontend = std::make_unique<headless_frontend>(
         headless_hosts{core, script_clock, dos, port, scripted, tools}, *script, script_name,
         std::cout);

@@ -40,13 +40,7 @@ app_printer_choice app_choose_printer(const app_options& options, const std::str
     choice.device = printer_open(choice.spec, error, how);
     if (!choice.device) return choice;
     std::string remembered = app_config_printer_spec(choice.spec);
-    if (remembered != config.printer && !config_path.empty()) {
-      app_config changed = config;
-      changed.printer = remembered;
-      std::string why;
-      if (!app_config_write(config_path, changed, &why))
-        note(notes, "cannot remember the printer: " + why);
-    }
+    if (remembered != config.printer && !config_path.empty()) choice.remember = remembered;
     return choice;
   }
   if (!config.printer.empty()) {
@@ -73,4 +67,12 @@ app_printer_choice app_choose_printer(const app_options& options, const std::str
   if (!make_parents(app_default_printer_path(), error)) return choice;
   choice.device = printer_open(choice.spec, error, how);
   return choice;
+}
+
+bool app_remember_printer(const app_printer_choice& choice, const std::string& config_path,
+                          const app_config& config, std::string* why) {
+  if (choice.remember.empty()) return true;
+  app_config changed = config;
+  changed.printer = choice.remember;
+  return app_config_write(config_path, changed, why);
 }

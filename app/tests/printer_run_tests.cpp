@@ -65,6 +65,22 @@ TEST_F(Desktrio, TheFileGivenOnceIsRememberedAndABadConfigurationIsIgnored) {
   EXPECT_EQ(read_file(state_file), memo + memo + memo);
 }
 
+// A person's desktrio remembers the printer it was given once it runs: one that stops
+// before its front end opens (no terminal, no display) has changed nothing.
+TEST_F(Desktrio, APrinterGivenToADesktrioThatCouldNotStartIsNotRemembered) {
+  const std::string conf = (dir_ / "config/desktrio/desktrio.conf").string();
+  run_result r = run_args("--printer file:other.out --ui tty");  // standard input: /dev/null
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(conf)) << read_file(conf);
+  printer_option_ = "--printer file:kept.out";
+  EXPECT_EQ(run("print MEMO.TXT\ndrain\n").code, 0);
+  const std::string kept = "# desktrio's settings, kept by desktrio: key = value\nprinter = file:" +
+                           (dir_ / "kept.out").string() + "\n";
+  EXPECT_EQ(read_file(conf), kept);
+  EXPECT_EQ(run_args("--printer file:other.out --ui tty").code, 2);
+  EXPECT_EQ(read_file(conf), kept) << "the printer chosen last stays";
+}
+
 // Each desktrio takes its job into its buffer at once; without the file's lock their bytes
 // would mix at every buffer's worth. Whichever comes second waits, busy, and then prints.
 // Each reads its script from a FIFO, a turn at a time, until it says it printed its whole job:
