@@ -15,7 +15,7 @@ struct tool {
   const char* keys;   // Down presses after F10 that choose it
 };
 const tool tools[] = {
-    {"Calculator", "MC", "0"}, {"Clock", "pm", "1"}, {"Print Spooler", "Add Name", "2"}};
+    {"Calculator", "MC", "0"}, {"Clock", "◷", "1"}, {"Print Spooler", "Add Name", "2"}};
 
 class TtyMenuOver : public TtyTmux, public ::testing::WithParamInterface<int> {
  protected:
@@ -146,7 +146,7 @@ TEST_F(TtyTmux, AClickOnTheMenuJustOpenedChoosesTheEntryShownThere) {
   ASSERT_TRUE(ui_poll([&] { return find("Print Spooler").col < 0; }, patience_ms))
       << "the Desk menu closed";
   clicks_at_once({{desk.col + 1, 0}, {clock.col + 1, clock.row}});
-  EXPECT_TRUE(showing("pm")) << "the Clock opened";
+  EXPECT_TRUE(showing("◷")) << "the Clock opened";
   EXPECT_EQ(find("Add Name").col, -1) << "the Print Spooler stayed closed";
 }
 

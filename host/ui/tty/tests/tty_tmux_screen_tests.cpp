@@ -100,7 +100,7 @@ struct tool_case {
   const char* mark;
 };
 const tool_case tool_cases[] = {
-    {"calculator", 1, "MC"}, {"clock", 2, "pm"}, {"spooler", 3, "Add Name"}};
+    {"calculator", 1, "MC"}, {"clock", 2, "◷"}, {"spooler", 3, "Add Name"}};
 
 class TtyDeskMenuOver : public TtyScreen, public ::testing::WithParamInterface<tool_case> {};
 
@@ -121,17 +121,17 @@ INSTANTIATE_TEST_SUITE_P(EachTool, TtyDeskMenuOver, ::testing::ValuesIn(tool_cas
 TEST_F(TtyScreen, TheThreeWindowsOverlapWhereTheyOpen) {
   start(80, 25);
   ASSERT_NO_FATAL_FAILURE(open_tool(1, "MC"));
-  ASSERT_NO_FATAL_FAILURE(open_tool(2, "pm"));
+  ASSERT_NO_FATAL_FAILURE(open_tool(2, "◷"));
   ASSERT_NO_FATAL_FAILURE(open_tool(3, "Add Name"));
   screen_is("three-windows");
-  // The Clock to the front by a click on its time: it covers the spooler's title bar's top.
-  ASSERT_NO_FATAL_FAILURE(click_text("pm"));
+  // The Clock to the front by a click beside its face: it covers the spooler's title bar's top.
+  ASSERT_NO_FATAL_FAILURE(click_text("◷"));
   screen_is("three-windows-clock-on-top");
 }
 
 TEST_F(TtyScreen, ThePickerOverTheClockListsTheNamesReadably) {
   start(80, 25);
-  ASSERT_NO_FATAL_FAILURE(open_tool(2, "pm"));
+  ASSERT_NO_FATAL_FAILURE(open_tool(2, "◷"));
   ASSERT_NO_FATAL_FAILURE(click_text("File"));
   ASSERT_NO_FATAL_FAILURE(click_text("Print File..."));
   screen_is("picker-over-clock");

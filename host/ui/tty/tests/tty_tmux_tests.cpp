@@ -170,8 +170,8 @@ std::vector<int> reversed_columns(const std::string& line) {
 TEST_F(TtyTmux, TheKeyboardPointerShowsAsACellAndClicksTheClocksHour) {
   start(80, 25);
   keys({"F10", "Down", "Enter"});
-  ASSERT_TRUE(showing("pm"));
-  const int hour_row = find("pm").row;
+  ASSERT_TRUE(showing("◷"));
+  const int hour_row = find("◷").row;
   // From the top left cell, 6 across and 3 down: the hour's first digit.
   keys({"F9", "S-Right", "Right", "Right", "Down", "Down", "Down"});
   auto marked = [&] {
@@ -200,7 +200,7 @@ TEST_F(TtyTmux, TheKeyboardPointerShowsAsACellAndClicksTheClocksHour) {
   EXPECT_TRUE(ui_poll([&] { return find(shows_8 ? " 9:" : " 8:").row == hour_row; }, patience_ms))
       << "the hour set";
   keys({"C-w"});
-  EXPECT_TRUE(ui_poll([&] { return find("pm").col < 0; }, patience_ms)) << "Ctrl+W closed it";
+  EXPECT_TRUE(ui_poll([&] { return find("◷").col < 0; }, patience_ms)) << "Ctrl+W closed it";
 }
 
 }  // namespace
