@@ -40,13 +40,18 @@ TEST_F(TtyOnCups, APrintServerGoneWhileAFilePrintsIsToldOnTheDesktopAndOnStandar
   options_ = " --printer cups:Desk";
   start(80, 25, "CUPS_SERVER=" + server_.socket());
   ASSERT_FALSE(top_row_with("Printer: Desk").empty()) << "printer 0's state, after start-up";
-  server_.stop();
+  // The server stops answering, so the file's bytes stay with printer 0, and goes while they
+  // wait. Gone before they came, it would have been found gone by printer 0's next look at
+  // the queue, and printer 0 off line would have held the file back untold.
+  server_.freeze();
 
   const std::string memo = "A memo for the desk.\n";
   std::ofstream(dir_ + "/memo.txt") << memo;
   ui_output queued = ui_run({DESKTRIO_PRINT_BINARY, dir_ + "/memo.txt"},
                             {"XDG_RUNTIME_DIR=" + dir_}, patience_ms, dir_);
   ASSERT_EQ(queued.code, 0) << queued.out;
+  ASSERT_FALSE(top_row_with("Printer: Desk - printing").empty()) << last_;
+  server_.kill_now();
   const std::string gone = top_row_with("printer 0: cannot start a CUPS job on Desk");
   EXPECT_FALSE(gone.empty()) << last_;
   EXPECT_EQ(gone.substr(0, 12), "  Desk  File") << gone;
