@@ -404,11 +404,23 @@ var Module = (function () {
     },
   };
 
+  // A browser fetches desktrio.wasm only from a server: opened straight from the disk the page
+  // would say "Starting desktrio..." for ever, so it says how to open it instead.
+  const servedOnly = "This page has to come from a web server: the browser loads desktrio.wasm " +
+                     "only from one. In this folder run python3 -m http.server 8000 --bind " +
+                     "127.0.0.1 and open http://127.0.0.1:8000/ instead.";
+  if (location.protocol === "file:") state.textContent = servedOnly;
+
   return {
     desktrio: desktrio,
     canvas: canvas,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
+    onAbort(what) {
+      started = false;
+      state.textContent = location.protocol === "file:" ? servedOnly
+          : "desktrio could not start (" + what + "). Reload the page to try again.";
+    },
     onRuntimeInitialized() {
       started = true;
       state.textContent = "Click the desktop to use it; keys go to it while it has the focus.";

@@ -582,3 +582,14 @@ test("the alarm changes the tab's title until the person acts, and shows a notif
     await browser.close();
   }
 });
+
+test("opened straight from the disk the page says to serve it, not that it is starting", async () => {
+  // A browser fetches the wasm only from a server: from file:// desktrio cannot start, and
+  // the page says what to do.
+  const page = await context.newPage();
+  await page.goto("file://" + join(pageDir, "index.html"));
+  await page.waitForFunction(() => /web server/.test(document.getElementById("state").textContent),
+                             null, { timeout: 10000 });
+  assert.match(await page.textContent("#state"), /python3 -m http\.server/);
+  await page.close();
+});
