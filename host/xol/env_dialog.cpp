@@ -1,12 +1,24 @@
 // A dialog's objects and texts, which it owns, and the pixels it covers while shown.
 #include "host/xol/env_dialog.h"
 
+#include <algorithm>
+
 #include "host/xol/env_core.h"
 #include "host/xol/env_render.h"
 
 namespace {
 constexpr int margin = 4;      // frame and shadow around the root
 constexpr int root_frame = 2;  // the root's frame, outside it; its shadow is twice as wide
+
+// Where a side of length size starts: centred on the span from start, then moved so that
+// the frame and the shadow lie inside the span from keep, its near edge first when the span
+// is too short for them.
+int16_t place(int start, int span, int keep, int keep_span, int size) {
+  int at = start + (span - size) / 2;
+  at = std::min(at, keep + keep_span - size - root_frame - 2 * root_frame);
+  return static_cast<int16_t>(std::max(at, keep + root_frame));
+}
+
 }  // namespace
 
 env_dialog::env_dialog(int w, int h) {
@@ -71,8 +83,10 @@ xol_object* env_dialog::tree() { return objects_.data(); }
 
 void env_dialog::show(env_screen& screen, const env_rect& area) {
   xol_object& root = objects_[0];
-  root.x = static_cast<int16_t>(area.x + (area.w - root.w) / 2);
-  root.y = static_cast<int16_t>(area.y + (area.h - root.h) / 2);
+  // On the desk whatever the area: never over the menu bar, nor past the screen's edges.
+  const env_rect desk = env_desk_area(screen);
+  root.x = place(area.x, area.w, desk.x, desk.w, root.w);
+  root.y = place(area.y, area.h, desk.y, desk.h, root.h);
   saved_rect_ = {root.x - margin, root.y - margin, root.w + 3 * margin, root.h + 3 * margin};
   saved_ = screen.save(saved_rect_);
   draw(screen, 0);

@@ -27,7 +27,8 @@ class env_dialog {
   xol_object& at(int obj) { return objects_[static_cast<size_t>(obj)]; }
   xol_object* tree();
 
-  // Centres the dialog on the area, saves what lies below and draws it.
+  // Centres the dialog on the area (kept on the desk, below the menu bar), saves what lies
+  // below and draws it.
   void show(env_screen& screen, const env_rect& area);
   void hide(env_screen& screen);
   // While shown: its box with the shadow, and its top left corner.

@@ -107,15 +107,19 @@ std::vector<std::string> env_core::keys_lines() const {
 }
 
 void env_core::show_keys() {
-  // The box, centred, with its frame and its shadow (both kept to the screen on every side),
-  // a line above the text, and the OK button below it, half a line from each.
-  constexpr int edges = 2 * (2 + 4), button_h = ch + 6, gap_chars = 2;
-  const int rows = std::max(1, (screen_.height() - edges - button_h - ch) / ch - 1);
+  // The box on the desk, below the menu bar's row of cells, with its frame and its shadow:
+  // a line above the text, and two below it for the OK button. The box is whole lines high
+  // and lies on the screen's rows, so that its frame, its text and its button each keep to
+  // rows of their own in a front end of character cells.
+  const int cell_rows = screen_.height() / ch - 1;
+  const env_rect rows_area{0, ch, screen_.width(), cell_rows * ch};
+  constexpr int frame_and_shadow = 2 + 2 + 4, button_h = ch + 6, gap_chars = 2;
+  const int rows = std::max(1, cell_rows - 2 - 3);
   const std::vector<std::vector<std::string>> columns =
       keys_columns(keys_lines(), static_cast<size_t>(rows));
   // A column that would reach past the screen's edge is cut there; the tests hold the
   // program's own list to one that fits.
-  const int room_chars = (screen_.width() - edges) / cw - 4;
+  const int room_chars = (screen_.width() - frame_and_shadow) / cw - 4;
   std::vector<int> xs;
   int chars = 0;
   size_t tallest = 0;
@@ -128,7 +132,7 @@ void env_core::show_keys() {
   }
   chars = std::min(chars, room_chars);
   const int w = (chars + 4) * cw;
-  const int h = ch + static_cast<int>(tallest) * ch + ch / 2 + button_h + ch / 2;
+  const int h = (1 + static_cast<int>(tallest) + 2) * ch;
   env_dialog d(w, h);
   for (size_t c = 0; c < columns.size(); c++) {
     if (xs[c] >= chars) break;
@@ -142,8 +146,8 @@ void env_core::show_keys() {
   }
   const int bw = 4 * cw;
   int button = d.add_text(0, obj_button, flag_selectable | flag_exit | flag_default, "OK",
-                          {w - 2 * cw - bw, h - ch / 2 - button_h, bw, button_h});
-  d.show(screen_, screen_.bounds());
+                          {w - 2 * cw - bw, h - 2 * ch + 4, bw, button_h});
+  d.show(screen_, rows_area);
   keys_modal m(d, screen_, events_.pointer(), button);
   env_dialog* outer = dialog_;
   dialog_ = &d;

@@ -226,17 +226,19 @@ TEST_F(Menus, KeysListsTheToolsKeysThenTheDesktops) {
   }
 }
 
-// However long the tools' list, the dialog keeps to the screen, and every line of a list
-// that fits there shows whole, none over another: a heading and its lines stay in one column,
-// the columns side by side. A list too long for the screen is cut, never drawn off it.
+// However long the tools' list, the dialog keeps to the desk below the menu bar, and every
+// line of a list that fits there shows whole, none over another: a heading and its lines stay in
+// one column, the columns side by side. A list too long for the screen is cut, never drawn off it.
 TEST_F(Menus, KeysShowsEveryLineWholeInColumnsWithinTheScreen) {
   struct list_case {
     int groups, lines, chars;  // groups of a heading and lines of that many characters
     bool fits;
   };
-  const list_case cases[] = {
-      {1, 1, 20, true}, {2, 8, 34, true}, {3, 4, 30, true}, {1, 20, 20, true}, {6, 12, 30, false}};
-  const env_rect screen = core->screen().bounds();
+  const list_case cases[] = {{1, 1, 20, true},   {2, 8, 34, true}, {3, 4, 30, true},
+                             {1, 18, 20, true},   // a group as tall as a whole column
+                             {1, 30, 20, false},  // taller: it goes on at the top of the next
+                             {6, 12, 30, false}};
+  const env_rect desk = env_desk_area(core->screen());
   for (const list_case& lc : cases) {
     std::vector<std::string> tools;
     for (int g = 0; g < lc.groups; g++) {
@@ -257,7 +259,7 @@ TEST_F(Menus, KeysShowsEveryLineWholeInColumnsWithinTheScreen) {
     EXPECT_TRUE(core->choose_menu("Keys..."));
     messages();
     const std::string what = std::to_string(lc.groups) + " groups of " + std::to_string(lc.lines);
-    EXPECT_TRUE(screen.contains(box.x, box.y) && screen.contains(box.right() - 1, box.bottom() - 1))
+    EXPECT_TRUE(desk.contains(box.x, box.y) && desk.contains(box.right() - 1, box.bottom() - 1))
         << what;
     std::vector<env_dialog_object> lines;
     for (const env_dialog_object& o : shown)
@@ -275,11 +277,58 @@ TEST_F(Menus, KeysShowsEveryLineWholeInColumnsWithinTheScreen) {
         EXPECT_EQ(r.x, lines[i - 1].rect.x) << what << ": " << lines[i].text;
         EXPECT_EQ(r.y, lines[i - 1].rect.bottom()) << what << ": " << lines[i].text;
       }
+      // Else the line is the next one down its column, or the first of the next column.
+      if (i > 0 && r.y != lines[i - 1].rect.bottom()) {
+        EXPECT_EQ(r.y, lines[0].rect.y) << what << ": " << lines[i].text;
+        EXPECT_GT(r.x, lines[i - 1].rect.x) << what << ": " << lines[i].text;
+      }
     }
     if (!lc.fits) continue;
     std::vector<std::string> texts;
     for (const env_dialog_object& o : lines) texts.push_back(o.text);
     EXPECT_EQ(texts, core->keys_lines()) << what << ": every line, whole, in order";
+  }
+}
+
+// Every dialog, the tallest each can be, lies on the desk: below the menu bar, its frame and
+// shadow wholly on the screen, and never over the menu bar's titles.
+TEST_F(Menus, EveryDialogLiesBelowTheMenuBarWhollyOnTheScreen) {
+  fake_files files;
+  for (int i = 0; i < 30; i++) files.add("C:\\", "F" + std::to_string(i) + ".TXT", false);
+  core->set_files(&files);
+  std::vector<std::string> tools(40, "  key    what it does");
+  core->set_tool_keys(tools);
+  const std::vector<std::string> many(30, "a line");
+  struct dialog_case {
+    const char* what;
+    std::function<void()> open;
+    uint16_t leave;
+  };
+  char path[68] = "C:\\*.*";
+  char name[14] = "";
+  int16_t confirmed = 0;
+  const dialog_case cases[] = {
+      {"alert", [] { xol_alert(1, "[3][1|2|3|4|5][Yes|No|Maybe]"); }, 0x1C0D},
+      {"picker", [&] { xol_pick_file(path, name, &confirmed); }, 0x011B},
+      {"list", [&] { core->choose_from_list("Print on:", many, 0); }, 0x011B},
+      {"keys", [&] { core->choose_menu("Keys..."); }, 0x011B},
+  };
+  const env_rect desk = env_desk_area(core->screen());
+  const env_rect bar = core->menus().at(1).title_rect;
+  for (const dialog_case& dc : cases) {
+    std::vector<env_overlay> shown;
+    frontend.steps = {[&](env_core& c) {
+      shown = c.overlays();
+      c.input_key(dc.leave);
+    }};
+    dc.open();
+    messages();
+    ASSERT_EQ(shown.size(), 1u) << dc.what;
+    const env_rect box = shown[0].area;
+    EXPECT_TRUE(desk.contains(box.x, box.y) && desk.contains(box.right() - 1, box.bottom() - 1))
+        << dc.what << " at " << box.x << "," << box.y << " " << box.w << "x" << box.h;
+    EXPECT_TRUE(env_intersect(box, bar).empty()) << dc.what;
+    EXPECT_TRUE(core->dialog_objects().empty()) << dc.what;
   }
 }
 
