@@ -138,10 +138,7 @@ int env_core::alert(int default_button, const std::string& text) {
   env_dialog d = build(t, default_button, buttons);
   d.show(screen_, screen_.bounds());
   alert_modal m(d, screen_, events_.pointer(), buttons, default_button);
-  env_dialog* outer = dialog_;
-  dialog_ = &d;
-  events_.run_modal(m);
-  dialog_ = outer;
+  run_dialog(d, m);
   d.hide(screen_);
   return m.result;
 }

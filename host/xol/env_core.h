@@ -280,6 +280,10 @@ class env_core final : private env_desktop_input {
   bool key_pointer_key(uint16_t key, uint16_t shift);
   void key_pointer_step(int cols, int rows);
   void key_pointer_shown();
+  // A dialog (an alert, the file picker, a list, Keys...) shown and worked until it is done:
+  // it takes the keys, so the keyboard pointer is off while it is open (F9 turns it on there
+  // as anywhere) and on again once it is gone if it was on before.
+  void run_dialog(env_dialog& d, env_modal& m);
   // F6 and Shift+F6, Ctrl+W: a window brought to the front, the top one closed, as a click
   // on it or on its close box does.
   void next_window(bool behind);

@@ -2,7 +2,10 @@
 // the arrows move the pointer a character cell at a time (with Shift four cells), Space and
 // Return press and let go the button where it is, D holds the button down until D (or Space
 // or Return) lets it go, so that a window is dragged by its title bar, and Escape turns it
-// off. Every other key is typed as usual.
+// off. Every other key is typed as usual. A dialog takes the keys for itself: as one opens
+// the pointer goes off, so that Return there chooses the default button and letters and
+// arrows reach the dialog; F9 turns it on inside as anywhere, and as the dialog goes the
+// pointer comes back if it was on before.
 //
 // Its keys become the same raw input a mouse gives (a move, a press and a release), queued
 // in order with the rest, so a click by keys reaches whatever a mouse click there reaches:
@@ -89,6 +92,16 @@ bool env_core::key_pointer_key(uint16_t key, uint16_t shift) {
     default:
       return false;
   }
+}
+
+void env_core::run_dialog(env_dialog& d, env_modal& m) {
+  env_dialog* outer = dialog_;
+  dialog_ = &d;
+  const bool was_on = key_pointer_;
+  if (was_on) set_key_pointer(false);
+  events_.run_modal(m);
+  if (was_on && !key_pointer_) set_key_pointer(true);
+  dialog_ = outer;
 }
 
 // From the middle of the pointer's cell, so many cells across and down, kept on the screen.

@@ -26,7 +26,7 @@ const char* const desktop_keys[] = {
   "  arrows       move (Shift: by 4)",
   "  Space        click (or Return)",
   "  D            press, let go (drag)",
-  "  Escape       keyboard pointer off",
+  "  Escape       off, as a dialog does",
   "File picker",
   "  Up, Down     mark a line, scroll",
   "  PgUp, PgDn   ten lines (Home, End)",
@@ -149,10 +149,7 @@ void env_core::show_keys() {
                           {w - 2 * cw - bw, h - 2 * ch + 4, bw, button_h});
   d.show(screen_, rows_area);
   keys_modal m(d, screen_, events_.pointer(), button);
-  env_dialog* outer = dialog_;
-  dialog_ = &d;
-  events_.run_modal(m);
-  dialog_ = outer;
+  run_dialog(d, m);
   d.hide(screen_);
   // What lies below is back; the windows there draw it again, so that a front end that reads
   // characters as they are drawn (the terminal) reads them afresh.

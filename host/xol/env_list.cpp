@@ -108,9 +108,6 @@ class list_modal : public env_modal {
 int env_core::choose_from_list(const std::string& title, const std::vector<std::string>& lines,
                                int selected) {
   list_modal m(title, lines, selected, screen_, events_.pointer());
-  env_dialog* outer = dialog_;
-  dialog_ = &m.dialog();
-  events_.run_modal(m);
-  dialog_ = outer;
+  run_dialog(m.dialog(), m);
   return m.chosen;
 }

@@ -235,10 +235,7 @@ bool env_core::pick_file(std::string& mask, std::string& name, size_t max_mask, 
   bool confirmed = false;
   {
     picker_modal m(model, screen_, events_.pointer());
-    env_dialog* outer = dialog_;
-    dialog_ = &m.dialog();
-    events_.run_modal(m);
-    dialog_ = outer;
+    run_dialog(m.dialog(), m);
     confirmed = m.confirmed;
   }
   mask = model.mask();

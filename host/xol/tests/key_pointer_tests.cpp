@@ -1,6 +1,7 @@
 // The keyboard pointer (F9) and the window keys (F6, Ctrl+W): keys that do what the mouse
 // does, through the same raw input.
 #include "host/xol/tests/env_fixture.h"
+#include "host/xol/tests/fake_files.h"
 
 namespace {
 
@@ -148,6 +149,56 @@ TEST_F(KeyPointer, TurningItOffLetsTheButtonGo) {
   std::vector<env_message> moved = of_type(all_messages(), msg_moved);
   ASSERT_EQ(moved.size(), 1u);
   EXPECT_EQ(moved[0][4], outer_area(h).x + 32);
+}
+
+// A dialog takes the keys: the pointer goes off as it opens, so Return chooses the alert's
+// default and a name typed in the picker (a D in it too) is the name; F9 there turns the
+// pointer on, and its clicks press the dialog's buttons. As each dialog goes, the pointer
+// is back where it was.
+TEST_F(KeyPointer, ADialogTakesTheKeysAndThePointerComesBackAfter) {
+  fake_files files;
+  files.add("C:\\", "DATA.TXT", false);
+  core->set_files(&files);
+  keys_to(300, 300);
+  const env_point at = frontend.key_at;
+  std::vector<bool> on_inside;
+  bool left_open = false;
+  frontend.steps = {[&](env_core& c) {
+                      on_inside.push_back(frontend.key_on || c.key_pointer_on());
+                      c.input_key(enter);
+                    },
+                    [&](env_core&) { left_open = true; }};
+  EXPECT_EQ(xol_alert(2, "[1][Sure?][Yes|No]"), 2);
+  EXPECT_FALSE(left_open) << "Return chose the default";
+  frontend.steps.clear();
+  EXPECT_TRUE(frontend.key_on);
+  EXPECT_EQ(frontend.key_at, at);
+
+  char path[68] = "C:\\*.*";
+  char name[14] = "";
+  int16_t confirmed = -1;
+  frontend.steps = {[&](env_core& c) {
+    on_inside.push_back(frontend.key_on || c.key_pointer_on());
+    for (char k : std::string("data.txt")) c.input_key(static_cast<uint16_t>(k));
+    c.input_key(enter);
+  }};
+  xol_pick_file(path, name, &confirmed);
+  EXPECT_EQ(confirmed, 1);
+  EXPECT_STREQ(name, "DATA.TXT");
+  EXPECT_EQ(on_inside, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(core->key_pointer_on());
+  EXPECT_EQ(frontend.key_at, at);
+
+  frontend.steps = {[&](env_core& c) {
+    c.input_key(f9);
+    on_inside.push_back(c.key_pointer_on());
+    for (const env_dialog_object& o : c.dialog_objects())
+      if (o.text == "Yes") keys_to(o.rect.x + o.rect.w / 2, o.rect.y + o.rect.h / 2);
+    c.input_key(space);
+  }};
+  EXPECT_EQ(xol_alert(2, "[1][Sure?][Yes|No]"), 1) << "the pointer's click chose Yes";
+  EXPECT_TRUE(on_inside.back()) << "F9 turned it on inside";
+  EXPECT_TRUE(core->key_pointer_on());
 }
 
 // F6 tops the window at the back, so that pressing it again and again goes round them all
