@@ -59,6 +59,10 @@ void ignore_broken_pipes() {
   }
 }
 
+// A printer file: added to at its end, created when missing. Non-blocking, so that a FIFO
+// without a reader is refused instead of hanging start-up.
+constexpr int file_flags = O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
 int open_char_device(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
@@ -122,9 +126,7 @@ bool printer_fd_device::write_in_signal(const uint8_t* data, size_t size) {
 std::unique_ptr<printer_file_device> printer_file_device::open(const std::string& path,
                                                                std::string* error,
                                                                int64_t idle_us) {
-  // Non-blocking, so that a FIFO without a reader is refused instead of hanging start-up.
-  int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  int fd = ::open(path.c_str(), file_flags, 0666);
   if (fd < 0) {
     *error = "printer 0: cannot open " + path + ": " + std::strerror(errno);
     return nullptr;
@@ -140,8 +142,20 @@ std::unique_ptr<printer_file_device> printer_file_device::open(const std::string
   return std::unique_ptr<printer_file_device>(new printer_file_device(fd, shown, idle_us));
 }
 
+void printer_file_device::follow_path() {
+  struct stat named, held;
+  if (::stat(path_.c_str(), &named) == 0 && ::fstat(fd_, &held) == 0 &&
+      named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+    return;
+  int fd = ::open(path_.c_str(), file_flags, 0666);
+  if (fd < 0) return;  // on into the file it has, as it would without a path to follow
+  ::close(fd_);
+  fd_ = fd;
+}
+
 bool printer_file_device::try_lock() {
   if (locked_) return true;
+  follow_path();
   int got;
   do {
     got = ::flock(fd_, LOCK_EX | LOCK_NB);

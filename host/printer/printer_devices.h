@@ -86,6 +86,10 @@ class printer_file_device final : public printer_fd_device {
   // Takes the lock if it is free; true when this device holds it (or locks are not to be
   // had on this file). Async-signal-safe.
   bool try_lock();
+  // Before a burst: when the path no longer names the file held (deleted to clear it, moved
+  // away by a log rotation), the file it names now is opened, made if need be, so that the
+  // burst does not go where nobody can see it. Async-signal-safe.
+  void follow_path();
   void unlock();
 
   int64_t idle_us_;

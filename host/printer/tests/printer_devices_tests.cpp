@@ -105,6 +105,41 @@ TEST_F(PrinterDevices, TheFileIsAppendedTo) {
   EXPECT_EQ(read_file(out), "earlier session\none\ftwo");
 }
 
+// A person who deletes the printer file to clear it (or a log rotation that moves it away)
+// finds the next burst in a file of that name again, not in the one nobody can see; within
+// a burst the file stays the one it began in.
+TEST_F(PrinterDevices, TheNextBurstGoesToTheFileThePathNamesNow) {
+  fs::path out = dir / "printer.out", moved = dir / "printer.out.1";
+  printer_open_options idle;
+  idle.idle_us = 1000 * 1000;
+  std::string error;
+  auto device = printer_open("file:" + out.string(), &error, idle);
+  ASSERT_NE(device, nullptr) << error;
+  printer_port port(clock, std::move(device), 64);
+  auto burst = [&](const std::string& text) {
+    for (char c : text) ASSERT_EQ(port.print(static_cast<uint8_t>(c)), 0x90) << c;
+    port.flush();
+    port.poll();                    // the event loop's turn comes right after
+    clock.advance_us(1000 * 1000);  // a form feed's second: the burst ends
+    port.poll();
+  };
+  burst("one\f");
+  fs::remove(out);
+  burst("two\f");
+  EXPECT_EQ(read_file(out), "two\f") << "a file of the name again";
+  fs::rename(out, moved);
+  std::ofstream(out) << "new\n";
+  burst("three\f");
+  EXPECT_EQ(read_file(out), "new\nthree\f") << "the file now of that name, at its end";
+  EXPECT_EQ(read_file(moved), "two\f");
+  for (char c : std::string("fo")) ASSERT_EQ(port.print(static_cast<uint8_t>(c)), 0x90);
+  port.flush();
+  port.poll();
+  fs::remove(out);
+  burst("ur\f");
+  EXPECT_FALSE(fs::exists(out)) << "within a burst the file stays the one it began in";
+}
+
 // Two printers on one file, as two desktrios: the first holds the file's lock for its burst,
 // the second is busy meanwhile and prints its burst once the first has been idle.
 TEST_F(PrinterDevices, ABurstHoldsTheFileAndASecondPrinterWaitsItsTurn) {
