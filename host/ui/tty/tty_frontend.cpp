@@ -68,6 +68,12 @@ constexpr size_t paste_max_bytes = 4096;
 
 void restore_terminal() {
   if (active_screen == nullptr) return;
+  // The desktop's screen is left blank: a terminal that gives the normal screen back at the
+  // size it had (tmux does) moves what the desktop's screen still shows into the normal
+  // screen's history when it has grown meanwhile.
+  attr_set(A_NORMAL, 0, nullptr);
+  clear();
+  refresh();
   std::fputs(paste_marks_off, stdout);
   std::fputs(mouse_drag_off, stdout);
   std::fflush(stdout);
