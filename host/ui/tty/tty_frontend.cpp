@@ -132,6 +132,9 @@ std::unique_ptr<tty_frontend> tty_frontend::open(env_core& core, std::string& er
   const char* no_colour = std::getenv("NO_COLOR");
   if (has_colors() && (no_colour == nullptr || no_colour[0] == 0)) {
     start_color();
+    // Pair 0, the blanks around the desktop and the line that asks for a larger terminal,
+    // in the terminal's own colours.
+    use_default_colors();
     if (COLORS >= 8) f->colours_ = COLORS >= 16 ? 16 : 8;
   }
   mouseinterval(0);
@@ -339,10 +342,12 @@ void tty_frontend::seen() {
 
 void tty_frontend::key(env_core& core, bool is_code, uint32_t value) {
   if (is_code && value == KEY_RESIZE) {
+    // Everything drawn afresh on a cleared terminal: nothing of what the terminal kept of the
+    // old size, wherever it kept it, stays beside the desktop.
     told_too_small_ = false;
     drawn_valid_.assign(drawn_.size(), false);
     attr_set(A_NORMAL, 0, nullptr);
-    erase();
+    clear();
     paint();
     return;
   }

@@ -5,7 +5,9 @@
 // only those), and in black and white otherwise: paper as the terminal's own background,
 // dark areas in reverse video; dimmed text dim, the label of the button Return chooses bold.
 // A terminal smaller than the screen shows a line saying so until it is made larger; a
-// larger one shows the screen in its middle.
+// larger one shows the screen in its middle, and around it blanks in the terminal's own
+// colours: the terminal's, not the desktop's, so that nothing there looks as if it could be
+// worked, and nothing of an earlier size stays there.
 //
 // The mouse works through the terminal's mouse reporting: a click goes to the middle of the
 // cell clicked, a drag follows the cells. Keys become PC key words (tty_keys), F10 and the

@@ -71,16 +71,18 @@ class TtySize : public TtyTmux {
     return cells_of(last_);
   }
   // The 80x25 desktop fills the box at (col, row) in a pane of cols x rows, every cell of it
-  // in its colours; every cell around it is blank in the terminal's own colours. Empty when
-  // so, else the first cell that is not.
+  // in its colours; every cell around it is blank in the terminal's own colours (tmux leaves
+  // those out at the ends of lines). Empty when so, else the first cell that is not.
   std::string desktop_alone_at(int col, int row, int cols, int rows) {
     std::vector<std::vector<shown_cell>> shown = cells();
-    if (static_cast<int>(shown.size()) != rows) return "rows: " + std::to_string(shown.size());
+    if (static_cast<int>(shown.size()) > rows) return "rows: " + std::to_string(shown.size());
+    shown.resize(static_cast<size_t>(rows));
     for (int r = 0; r < rows; r++) {
-      const std::vector<shown_cell>& line = shown[static_cast<size_t>(r)];
-      if (static_cast<int>(line.size()) != cols) {
+      std::vector<shown_cell>& line = shown[static_cast<size_t>(r)];
+      if (static_cast<int>(line.size()) > cols) {
         return "row " + std::to_string(r) + " has " + std::to_string(line.size()) + " cells";
       }
+      line.resize(static_cast<size_t>(cols));
       for (int c = 0; c < cols; c++) {
         const shown_cell& cell = line[static_cast<size_t>(c)];
         const bool inside = c >= col && c < col + 80 && r >= row && r < row + 25;
@@ -107,6 +109,19 @@ class TtySize : public TtyTmux {
     tmux({"resize-window", "-t", target_, "-x", std::to_string(cols), "-y", std::to_string(rows)});
   }
 };
+
+// Around the desktop the terminal shows nothing of its own: before and after a resize, and
+// once a terminal too small has been made large enough.
+TEST_F(TtySize, ALargerTerminalShowsTheDesktopInItsMiddleOnABlankSurround) {
+  start(100, 30);
+  EXPECT_TRUE(desktop_shows_alone_at(10, 2, 100, 30));
+  resize(120, 36);
+  EXPECT_TRUE(desktop_shows_alone_at(20, 5, 120, 36));
+  resize(70, 20);
+  ASSERT_TRUE(saying("needs a terminal of at least 80x25 characters; this one is 70x20"));
+  resize(91, 28);
+  EXPECT_TRUE(desktop_shows_alone_at(5, 1, 91, 28));
+}
 
 struct size_change {
   const char* name;
