@@ -376,15 +376,29 @@ void tty_frontend::key(env_core& core, bool is_code, uint32_t value) {
 // one a row, wherever their pixels lie), so a report is placed when the environment has
 // taken everything before it: the press on a menu's title that came with a click on one of
 // its entries has opened the menu by then, and the entry clicked is the one shown there.
+//
+// A terminal too small for the desktop takes no press; while a press the desktop took is
+// held, the release goes where the last report went: a drag or a menu held open ends when
+// the button is let go, whatever the terminal's size.
 void tty_frontend::mouse(env_core& core, const tty_input& report) {
-  if (!fits()) return;
+  if (!fits()) {
+    if (held_ && report.button < 0) {
+      held_ = false;
+      core.input_button(false, held_at_.x, held_at_.y, report.shift);
+    }
+    return;
+  }
   // The layers as the input taken so far left them, though not yet presented.
   if (screen_ != nullptr && grid_.set_layers(tty_layers_of(core_))) grid_.update_all(*screen_);
   int col = std::clamp(report.col - origin_col_, 0, grid_.cols() - 1);
   int row = std::clamp(report.row - origin_row_, 0, grid_.rows() - 1);
   env_point p = grid_.cell_centre(col, row);
+  held_at_ = p;
   core.input_move(p.x, p.y);
-  if (report.button != 0) core.input_button(report.button > 0, p.x, p.y, report.shift);
+  if (report.button != 0) {
+    held_ = report.button > 0;
+    core.input_button(held_, p.x, p.y, report.shift);
+  }
 }
 
 // curses hands out the reports it has read newest first: when several came together (a click

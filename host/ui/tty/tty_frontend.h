@@ -95,5 +95,7 @@ class tty_frontend final : public env_frontend {
   std::string copied_;                       // the text Ctrl-C copied last
   bool titled_ = false;                      // the title tells of an alarm
   int pointer_col_ = -1, pointer_row_ = -1;  // the keyboard pointer's cell; -1 while off
+  bool held_ = false;                        // the desktop took a press, not yet its release
+  env_point held_at_{};                      // where the last report went
   std::deque<tty_input> unread_;             // read from curses, not yet handed over
 };

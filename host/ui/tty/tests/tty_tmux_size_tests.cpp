@@ -123,6 +123,58 @@ TEST_F(TtySize, ALargerTerminalShowsTheDesktopInItsMiddleOnABlankSurround) {
   EXPECT_TRUE(desktop_shows_alone_at(5, 1, 91, 28));
 }
 
+// Made too small while a window's title is held: the desktop says what it needs, the release
+// let go meanwhile ends the drag where it was last shown, and grown back the desktop is
+// whole and takes clicks and keys as before.
+TEST_F(TtySize, ShrunkBelowTheDesktopAndGrownBackItIsWholeAndTakesInput) {
+  start(90, 28);
+  keys({"F10", "Enter"});
+  ASSERT_TRUE(display_shows("0"));
+  type("5+3=");
+  ASSERT_TRUE(display_shows("8"));
+  const cell_at title = find("Calculator");
+  // Each report taken before the next thing happens: the outline the drag draws shows it.
+  // (Below the menu bar, whose right end changes by itself.)
+  auto below_bar = [&] {
+    const std::string all = pane();
+    const size_t bar = all.find("Desk  File");
+    return bar == std::string::npos ? all : all.substr(all.find('\n', bar));
+  };
+  std::string shown = below_bar();
+  auto changed = [&] {
+    return ui_poll(
+        [&] {
+          const std::string now = below_bar();
+          if (now == shown) return false;
+          shown = now;
+          return true;
+        },
+        patience_ms);
+  };
+  mouse(0, title);
+  ASSERT_TRUE(changed()) << "the press on the title took";
+  mouse(32, {title.col - 4, title.row + 2});
+  ASSERT_TRUE(changed()) << "the drag's outline moved";
+  resize(70, 20);
+  ASSERT_TRUE(saying("needs a terminal of at least 80x25 characters; this one is 70x20"));
+  mouse(3, {10, 10});
+  resize(90, 28);
+  EXPECT_TRUE(desktop_shows_alone_at(5, 1, 90, 28));
+  EXPECT_TRUE(ui_poll(
+      [&] {
+        cell_at now = find("Calculator");
+        return now.col == title.col - 4 && now.row == title.row + 2;
+      },
+      patience_ms))
+      << "the window moved to where the drag was last shown";
+  const cell_at desk = find("Desk");
+  click({desk.col + 1, desk.row});
+  EXPECT_TRUE(showing("Print Spooler")) << "a click opens the Desk menu";
+  keys({"Escape"});
+  type("*2=");
+  EXPECT_TRUE(display_shows("16"));
+}
+
 struct size_change {
   const char* name;
   int cols, rows;  // started at
