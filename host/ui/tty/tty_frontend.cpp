@@ -377,9 +377,10 @@ void tty_frontend::key(env_core& core, bool is_code, uint32_t value) {
 // taken everything before it: the press on a menu's title that came with a click on one of
 // its entries has opened the menu by then, and the entry clicked is the one shown there.
 //
-// A terminal too small for the desktop takes no press; while a press the desktop took is
-// held, the release goes where the last report went: a drag or a menu held open ends when
-// the button is let go, whatever the terminal's size.
+// The blanks around the desktop and a terminal too small for it take no press; while a press
+// the desktop took is held, a report there goes to the desktop's nearest cell, or, while the
+// terminal is too small, the release goes where the last report went: a drag or a menu held
+// open ends when the button is let go, wherever it is.
 void tty_frontend::mouse(env_core& core, const tty_input& report) {
   if (!fits()) {
     if (held_ && report.button < 0) {
@@ -388,10 +389,13 @@ void tty_frontend::mouse(env_core& core, const tty_input& report) {
     }
     return;
   }
+  int col = report.col - origin_col_, row = report.row - origin_row_;
+  const bool outside = col < 0 || col >= grid_.cols() || row < 0 || row >= grid_.rows();
+  if (outside && !held_) return;
   // The layers as the input taken so far left them, though not yet presented.
   if (screen_ != nullptr && grid_.set_layers(tty_layers_of(core_))) grid_.update_all(*screen_);
-  int col = std::clamp(report.col - origin_col_, 0, grid_.cols() - 1);
-  int row = std::clamp(report.row - origin_row_, 0, grid_.rows() - 1);
+  col = std::clamp(col, 0, grid_.cols() - 1);
+  row = std::clamp(row, 0, grid_.rows() - 1);
   env_point p = grid_.cell_centre(col, row);
   held_at_ = p;
   core.input_move(p.x, p.y);

@@ -175,6 +175,19 @@ TEST_F(TtySize, ShrunkBelowTheDesktopAndGrownBackItIsWholeAndTakesInput) {
   EXPECT_TRUE(display_shows("16"));
 }
 
+// A click in the blanks around the desktop goes nowhere: above the menu bar's Desk it does
+// not open the Desk menu, and the calculator still takes the keys typed after it.
+TEST_F(TtySize, AClickAroundTheDesktopGoesNowhere) {
+  start(100, 30);
+  keys({"F10", "Enter"});
+  ASSERT_TRUE(display_shows("0"));
+  const cell_at desk = find("Desk");
+  click({desk.col + 1, desk.row - 1});
+  type("7");
+  EXPECT_TRUE(display_shows("7"));
+  EXPECT_EQ(find("Print Spooler").col, -1) << "the Desk menu stayed shut";
+}
+
 struct size_change {
   const char* name;
   int cols, rows;  // started at
