@@ -534,4 +534,41 @@ TEST_F(Desktrio, ABadCommandLineIsRefusedClearly) {
   EXPECT_EQ(r.out.rfind("desktrio ", 0), 0u) << r.out;
 }
 
+// A display named where no server answers is named in the answer, not taken for none (SDL
+// itself falls back on drivers that show nothing); its bytes are shown as they can be read.
+// The run stops there, its --printer not remembered.
+TEST_F(Desktrio, ADisplayNamedThatCannotBeOpenedIsNamed) {
+  struct display_case {
+    const char *x, *wayland;  // null: not set
+    std::string args, says;
+  };
+  const display_case cases[] = {
+      {":7391", nullptr, "--ui sdl", "desktrio: cannot open the display :7391\n"},
+      {nullptr, "wayland-9", "--ui sdl", "desktrio: cannot open the display wayland-9\n"},
+      {":7391", "wayland-9", "--ui sdl",
+       "desktrio: cannot open the displays :7391 and wayland-9\n"},
+      {":7391\x1b[2J", nullptr, "--ui sdl", "desktrio: cannot open the display :7391\\x1b[2J\n"},
+      {":7391", nullptr, "",
+       "desktrio: cannot open the display :7391, and standard input is not a terminal"},
+  };
+  unsetenv("SDL_VIDEODRIVER");
+  for (const display_case& k : cases) {
+    for (auto [name, value] :
+         {std::pair{"DISPLAY", k.x}, std::pair{"WAYLAND_DISPLAY", k.wayland}}) {
+      if (value != nullptr) {
+        setenv(name, value, 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+    run_result r = run_args(k.args + " --printer file:p.out");
+    EXPECT_EQ(r.code, 2) << k.says;
+    EXPECT_NE(r.err.find(k.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("DISPLAY is not set"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "config/desktrio/desktrio.conf"))
+        << "a desktrio that did not start remembers no printer";
+  }
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) unsetenv(name);
+}
+
 }  // namespace

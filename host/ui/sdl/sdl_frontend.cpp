@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/ui/headless/script.h"
 #include "host/xol/env_core.h"
 #include "host/xol/env_font.h"
 #include "host/xol/env_layout.h"
@@ -22,6 +23,20 @@ int64_t ticks_us() { return static_cast<int64_t>(SDL_GetTicks64()) * 1000; }
 bool env_set(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr && v[0] != 0;
+}
+
+// Why there is no window: the displays the environment names (X's, then Wayland's) that
+// cannot be opened, their bytes shown as they can be read; none named, none to open.
+std::string no_display_said() {
+  std::vector<std::string> names;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (!env_set(name)) continue;
+    const std::string quoted = script_quote(std::getenv(name));
+    names.push_back(quoted.substr(1, quoted.size() - 2));
+  }
+  if (names.empty()) return "there is no display to open a window on (DISPLAY is not set)";
+  if (names.size() == 1) return "cannot open the display " + names[0];
+  return "cannot open the displays " + names[0] + " and " + names[1];
 }
 
 // SDL wakes its own wait for events by sending an event to the window over a second
@@ -83,11 +98,16 @@ std::unique_ptr<sdl_frontend> sdl_frontend::open(int width, int height,
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // A screen saver may come while desktrio sits idle, as with any other program.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  const char* no_display = "there is no display to open a window on (DISPLAY is not set)";
   keep_x_errors();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = sdl_display_named() ? std::string("cannot open the display: ") + SDL_GetError()
-                                : no_display;
+    // SDL's reason too when a display is named (or, in a test, only a driver of SDL's).
+    if (env_set("DISPLAY") || env_set("WAYLAND_DISPLAY")) {
+      error = no_display_said() + ": " + SDL_GetError();
+    } else if (env_set("SDL_VIDEODRIVER")) {
+      error = std::string("cannot open the display: ") + SDL_GetError();
+    } else {
+      error = no_display_said();
+    }
     return nullptr;
   }
   // Without a display SDL falls back to drivers that show nothing to anybody; a window there
@@ -97,7 +117,7 @@ std::unique_ptr<sdl_frontend> sdl_frontend::open(int width, int height,
       (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
        std::strcmp(driver, "evdev") == 0)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    error = no_display;
+    error = no_display_said();
     return nullptr;
   }
   std::unique_ptr<sdl_frontend> f(new sdl_frontend());
