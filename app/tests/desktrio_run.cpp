@@ -60,9 +60,13 @@ run_result Desktrio::run_args(const std::string& args) {
 
 std::string Desktrio::environment() const {
   std::string cups = cups_server_.empty() ? (dir_ / "no-cups.sock").string() : cups_server_;
+  // Under LeakSanitizer, what SDL leaves to libdbus (a run that tries the window) is not
+  // desktrio's leak.
   return "XDG_RUNTIME_DIR='" + (dir_ / "rt").string() + "' XDG_STATE_HOME='" +
          (dir_ / "state").string() + "' XDG_CONFIG_HOME='" + (dir_ / "config").string() +
-         "' CUPS_SERVER='" + cups + "'";
+         "' CUPS_SERVER='" + cups +
+         "' LSAN_OPTIONS='suppressions=" DESKTRIO_SOURCE
+         "/host/ui/sdl/tests/lsan_suppressions.txt'";
 }
 
 std::string Desktrio::printed() { return read_file(dir_ / "printer.out"); }
