@@ -68,6 +68,9 @@ std::vector<tty_layer> tty_layers_of(const env_core& core) {
   for (const env_overlay& o : core.overlays()) {
     tty_layer l{o.area, o.origin, {-1, -1}, true, o.shadow};
     for (const env_dialog_object& b : objects) {
+      if (b.index == 0 || !env_meets(b.rect, o.area)) continue;  // the paper itself
+      l.parts.push_back(b.rect);
+      if (b.type == obj_box) l.lists.push_back(b.rect);
       // Buttons, and the boxed arrows that scroll a list.
       const bool button =
           b.type == obj_button || (b.type == obj_char_box && (b.flags & flag_selectable));
@@ -93,6 +96,7 @@ bool tty_grid::set_layers(std::vector<tty_layer> layers) {
   layers_ = std::move(layers);
   swaps_known_ = false;
   swap_row_.assign(layers_.size(), -1);
+  list_edge_.assign(layers_.size(), -1);
   return true;
 }
 
@@ -125,9 +129,16 @@ int tty_grid::source_row(size_t layer, int row) const {
 void tty_grid::find_swaps(const env_screen& screen) {
   swaps_known_ = true;
   swap_row_.assign(layers_.size(), -1);
+  list_edge_.assign(layers_.size(), -1);
   for (size_t i = 0; i < layers_.size(); i++) {
     const tty_layer& l = layers_[i];
-    if (l.paper) continue;
+    if (l.paper) {
+      for (size_t k = 0; k < l.lists.size() && swap_row_[i] < 0; k++) {
+        swap_row_[i] = list_swap(l, l.lists[k]);
+        if (swap_row_[i] >= 0) list_edge_[i] = static_cast<int>(k);
+      }
+      continue;
+    }
     const int c0 = std::max(0, col_on(l, l.area.x)),
               c1 = std::min(cols_ - 1, col_on(l, l.area.right() - 1));
     struct wanted {
@@ -158,6 +169,36 @@ void tty_grid::find_swaps(const env_screen& screen) {
       break;
     }
   }
+}
+
+// The list's top edge lies in the row e of its first line, and the pixels have no row for it:
+// the nearest is e - 1, whose contents move up to e - 2, the rows trading places, when e - 2
+// lies inside the dialog and holds nothing but what lands in e - 1 and ends above e. Each then
+// shows at most half a row higher than the pixels have it; shifting the lines down instead
+// would move every line of the list, and its bottom edge, a whole row.
+int tty_grid::list_swap(const tty_layer& l, const env_rect& box) const {
+  int first = -1;  // the top of its first line
+  for (const env_rect& p : l.parts) {
+    const bool inside = p.x >= box.x && p.y >= box.y && p.right() <= box.right() &&
+                        p.bottom() <= box.bottom() && !(p == box);
+    if (inside && (first < 0 || p.y < first)) first = p.y;
+  }
+  const int e = row_on(l, box.y);
+  if (first < 0 || row_on(l, first + cell_h / 2) != e) return -1;
+  const int r = e - 2;
+  if (r < 1 || r < row_on(l, l.origin.y)) return -1;
+  const int y0 = grid_y(l, r), y1 = y0 + cell_h;
+  for (const env_rect& p : l.parts) {
+    if (p.bottom() <= y0 || p.y >= y1) continue;
+    if (row_on(l, p.y + p.h / 2) != e - 1 || p.bottom() > grid_y(l, e)) return -1;
+  }
+  return r;
+}
+
+const env_rect* tty_grid::list_edge_on(size_t layer, int row) const {
+  if (layer >= list_edge_.size() || list_edge_[layer] < 0 || row != swap_row_[layer] + 1)
+    return nullptr;
+  return &layers_[layer].lists[static_cast<size_t>(list_edge_[layer])];
 }
 
 // Whether the window's row shows nothing but one colour inside its frame (where no layer
@@ -246,6 +287,21 @@ env_rect tty_grid::band(int row) const {
 env_point tty_grid::cell_centre(int col, int row) const {
   const tty_layer* layer = nullptr;
   env_point p = cell_box(col, row, &layer);
+  if (layer != nullptr && layer->paper) {
+    // A dialog's button is pressed in its middle from any cell of its label's row, wherever
+    // its frame lies; a list's top edge moved up a row is the edge.
+    const size_t li = static_cast<size_t>(layer - layers_.data());
+    const int from = source_row(li, row);
+    for (const env_rect& b : layer->buttons) {
+      if (col >= col_on(*layer, b.x) && col <= col_on(*layer, b.right() - 1) &&
+          from == row_on(*layer, b.y + b.h / 2))
+        return {b.x + b.w / 2, b.y + b.h / 2};
+    }
+    const env_rect* edge = list_edge_on(li, row);
+    if (edge != nullptr && col >= col_on(*layer, edge->x) &&
+        col <= col_on(*layer, edge->right() - 1))
+      return {std::clamp(p.x + cell_w / 2, edge->x, edge->right() - 1), edge->y};
+  }
   // The middle of what the cell shows of its box, and of its layer there: a press on a
   // window's edge presses the window, not what lies beside it.
   env_rect shows = env_intersect({p.x, p.y, cell_w, cell_h}, band(row));
@@ -466,6 +522,24 @@ void tty_grid::dress_row(const env_screen& screen, int row) {
                               : col == c1 ? tty_arm_up | tty_arm_left
                                           : across;
         cell = {static_cast<uint16_t>(tty_line | arms), black, cell.bg};
+      }
+      continue;
+    }
+    // A list's top edge on the row above its first line's, and in that row the sides only.
+    const env_rect* edge = list_edge_on(li, row);
+    const env_rect* below = list_edge_on(li, row - 1);
+    const env_rect* list = edge != nullptr ? edge : below;
+    if (list != nullptr && col >= col_on(l, list->x) && col <= col_on(l, list->right() - 1)) {
+      const int c0 = col_on(l, list->x), c1 = col_on(l, list->right() - 1);
+      if (edge != nullptr) {
+        const uint16_t arms = col == c0   ? tty_arm_right | tty_arm_down
+                              : col == c1 ? tty_arm_left | tty_arm_down
+                                          : across;
+        cell = {static_cast<uint16_t>(tty_line | arms), black, white};
+      } else if (kind == tty_line && (col == c0 || col == c1)) {
+        cell.code = tty_line | down;
+      } else if (kind == tty_line || kind == tty_half) {
+        cell = {' ', cell.fg, cell.bg};
       }
       continue;
     }

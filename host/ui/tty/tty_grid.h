@@ -24,6 +24,14 @@
 // lies beyond the window), and the edge keeps its row. Clicks follow the pixels: a cell of the
 // title so moved presses the title bar.
 //
+// A dialog's list whose top edge lies in the first pixels of the row of its first line (a
+// pixel or two above the characters) would lose its top edge to that line. Then the edge
+// takes the row above, and what that row holds (a button or a text that the rows cut in
+// halves) moves up into the row above it, when that row holds nothing else: the two rows
+// trade places, and the list reads as a framed list, its lines where the pixels have them.
+// Clicks follow the pixels: a dialog's button is pressed in its middle from any cell of its
+// label's row, and a cell of the edge so moved presses the edge.
+//
 // Everything else is drawn from the cell's pixels, leaving out those of the characters
 // beside it: one colour is a blank in that colour; a thin line of another colour is line
 // art, with the arms the line has into the cells around (corners, tees and crossings of
@@ -75,6 +83,10 @@ struct tty_layer {
   // A dialog's buttons, and the one Return chooses among them (empty for none).
   std::vector<env_rect> buttons{};
   env_rect default_button{};
+  // A dialog's lists (boxes holding lines), and every object it holds but its paper: what a
+  // row of it holds.
+  std::vector<env_rect> lists{};
+  std::vector<env_rect> parts{};
   bool operator==(const tty_layer&) const = default;
 };
 
@@ -153,6 +165,11 @@ class tty_grid {
   int source_row(size_t layer, int row) const;
   void find_swaps(const env_screen& screen);
   bool plain_row(const env_screen& screen, size_t layer, int row) const;
+  // A dialog's list whose top edge wants the row above (see above): the row to trade with the
+  // one below it, or -1.
+  int list_swap(const tty_layer& l, const env_rect& box) const;
+  // The list whose top edge the row shows on the layer, or null.
+  const env_rect* list_edge_on(size_t layer, int row) const;
   tty_cell classify(const env_screen& screen, int col, int row) const;
   // The cells of a row as shown: beside text, what is drawn from the pixels gives way to it.
   void settle_row(const env_screen& screen, int row);
@@ -167,6 +184,8 @@ class tty_grid {
   std::vector<tty_layer> layers_;
   // For each layer, the row whose contents trade places with the row below; -1 for none.
   std::vector<int> swap_row_;
+  // For each layer, the list whose top edge the row below its swapped row shows; -1 for none.
+  std::vector<int> list_edge_;
   bool swaps_known_ = false;
   std::vector<tty_cell> cells_;
   std::vector<tty_cell> drawn_;  // as worked out from the pixels, before settle_row

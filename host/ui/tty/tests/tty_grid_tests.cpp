@@ -172,6 +172,55 @@ TEST_F(GridTest, ASelectedEntryIsBlackUpToItsListsFrame) {
   EXPECT_EQ(grid.at(52, 12).code, tty_line | tty_arm_up | tty_arm_down) << grid.row_text(12);
 }
 
+// The file picker's top part as the environment draws it on its paper (the rows of its grid
+// start at the paper's top, y = 32): the path, a drive button cut in halves by the rows, and
+// the list, its top edge on the first pixel of the row of its first line.
+class ListTest : public GridTest {
+ protected:
+  tty_layer picker(int path_y) {
+    screen.text(160, path_y, "C:\\*.*", 6, screen.black(), screen.white(), all);
+    screen.frame(drive, 1, screen.black(), all);
+    screen.text(drive.x + 8, drive.y, "C", 1, screen.black(), screen.white(), all);
+    screen.frame(list, 1, screen.black(), all);
+    screen.text(168, list.y + 2, "memo.txt", 8, screen.black(), screen.white(), all);
+    tty_layer l{{142, 30, 360, 344}, {144, 32}, {-1, -1}, true, 4, -1, {drive}};
+    l.lists = {list};
+    l.parts = {{160, path_y, 320, 16}, drive, list, {168, list.y + 2, 240, 16}};
+    return l;
+  }
+  const env_rect drive{160, 88, 24, 16}, list{160, 112, 256, 164};
+};
+
+TEST_F(ListTest, AListsTopEdgeTakesTheRowAboveItsFirstLine) {
+  grid.set_layers({picker(64)});
+  update();
+  EXPECT_EQ(row(4, 20, 26), "C:\\*.*");
+  EXPECT_EQ(row(5, 20, 23), "[C]") << "the button a row higher";
+  EXPECT_EQ(row(6, 20, 52), "+" + std::string(30, '-') + "+");
+  EXPECT_EQ(grid.at(20, 6).code, tty_line | tty_arm_right | tty_arm_down);
+  EXPECT_EQ(grid.at(51, 6).code, tty_line | tty_arm_left | tty_arm_down);
+  EXPECT_EQ(row(7, 20, 52), "|memo.txt" + std::string(22, ' ') + "|");
+  EXPECT_EQ(grid.at(20, 7).code, tty_line | tty_arm_up | tty_arm_down);
+  // Clicks follow the pixels: the button in its middle, the edge on the edge.
+  EXPECT_EQ(grid.cell_centre(20, 5), (env_point{172, 96}));
+  EXPECT_EQ(grid.cell_centre(30, 6).y, list.y);
+  EXPECT_EQ(grid.cell_centre(30, 7).y, 120) << "the first line";
+  // The list empty: its edge still shows once, the first line's row its sides only.
+  screen.fill({161, 113, 254, 16}, screen.white(), all);
+  update();
+  EXPECT_EQ(row(6, 20, 52), "+" + std::string(30, '-') + "+");
+  EXPECT_EQ(row(7, 20, 52), "|" + std::string(30, ' ') + "|");
+}
+
+TEST_F(ListTest, AListsEdgeStaysWhenTheRowAboveCannotMoveUp) {
+  // The path in the row two above the list's: the button cannot take it.
+  grid.set_layers({picker(72)});
+  update();
+  EXPECT_EQ(row(5, 20, 26), "C:\\*.*");
+  EXPECT_EQ(row(6, 20, 23), "[C]");
+  EXPECT_EQ(row(7, 20, 30), "|memo.txt ");
+}
+
 TEST_F(GridTest, ABoxOnAGroundOfItsOwnColourHasItsCorners) {
   // The one-plane screen's list: white, framed two pixels wide, on a white panel.
   const env_rect list{33, 108, 128, 192};

@@ -146,8 +146,8 @@ TEST_F(TtyScreen, AnAlertOverTheSpooler) {
   EXPECT_NE(seen.find("\033[1mOK"), std::string::npos) << seen;
 }
 
-// Printer 0's choices in a list, the one in use selected: black from the list's left edge to
-// its right, on the row of the list's top edge too.
+// Printer 0's choices in a framed list, its top edge on a row of its own, the one in use
+// selected: black from the list's left edge to its right.
 TEST_F(TtyScreen, ThePrinterDialogShowsItsListAndButtons) {
   options_ += " --printer file:/dev/null";  // the same name on every run
   start(80, 25);
