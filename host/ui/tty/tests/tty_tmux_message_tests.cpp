@@ -37,7 +37,10 @@ class TtyOnCups : public TtyTmux {
 };
 
 TEST_F(TtyOnCups, APrintServerGoneWhileAFilePrintsIsToldOnTheDesktopAndOnStandardError) {
-  options_ = " --printer cups:Desk";
+  // Each burst goes raw, as the queue takes it, so a job starts at its first byte: one that
+  // waits for the burst's end would wait as long as the server is gone (the idle time does
+  // not count then), and never be told of.
+  options_ = " --printer cups:Desk --printer-format raw";
   start(80, 25, "CUPS_SERVER=" + server_.socket());
   ASSERT_FALSE(top_row_with("Printer: Desk").empty()) << "printer 0's state, after start-up";
   // The server stops answering, so the file's bytes stay with printer 0, and goes while they
