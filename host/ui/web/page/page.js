@@ -162,9 +162,15 @@ var Module = (function () {
   // button under the desktop asks).
   const pageTitle = document.title;
   let notice = null;
+  let told = null;  // what the line under the desktop says of it, and what it said before
   function attention(what, text) {
     document.title = what + " " + text + " - " + pageTitle;
-    state.textContent = what + " " + text;
+    const line = what + " " + text;
+    if (told === null || state.textContent !== told.line) {
+      told = { line: line, before: state.textContent };
+    }
+    told.line = line;
+    state.textContent = line;
     if (!("Notification" in window) || Notification.permission !== "granted") return;
     try {
       if (notice) notice.close();
@@ -181,6 +187,8 @@ var Module = (function () {
   }
   function calm() {
     if (document.title !== pageTitle) document.title = pageTitle;
+    if (told !== null && state.textContent === told.line) state.textContent = told.before;
+    told = null;
     if (notice) notice.close();
     notice = null;
   }

@@ -563,6 +563,7 @@ test("the alarm changes the tab's title until the person acts, and shows a notif
     await press(alarmSwitch);
     const title = await page.title();
     assert.equal(title, "desktrio");
+    const stateBefore = await page.textContent("#state");
     const bells = await page.evaluate(() => Module.desktrio.bells);
     // A minute on: the alarm's minute.
     await browser.clock.fastForward(60 * 1000);
@@ -574,8 +575,10 @@ test("the alarm changes the tab's title until the person acts, and shows a notif
     // The person comes back to the page: the title is the page's again.
     await page.mouse.move(5, 5);
     assert.equal(await page.title(), told + " - desktrio", "a move is not acting");
+    assert.equal(await page.textContent("#state"), told, "said under the desktop too");
     await page.keyboard.press("Shift");
     await page.waitForFunction(() => document.title === "desktrio");
+    assert.equal(await page.textContent("#state"), stateBefore, "and no longer once the person acts");
     assert.deepEqual(page.errors, []);
     await page.close();
   } finally {
