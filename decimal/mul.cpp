@@ -1,4 +1,8 @@
 // Multiplication.
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "decimal/binary.h"
 #include "decimal/work.h"
 
@@ -30,10 +34,24 @@ constexpr short_weight_table short_weights = make_short_weights();
 
 // Places 1 to 8 of n in binary, from its bytes 6 to 9 one at a time: 10^7 to 10^8 - 1, or
 // 10^9 to 4 x 10^9 for a first digit 0 or a nibble above 9.
+#if defined(__x86_64__)
+// Summed in the low lane of a vector register. A product waits on the sums of both operands
+// and its conversion on the product, and that conversion keeps the scalar units busy: the
+// sums and the product go to the vector units, which have their own queue.
+inline __m128i short_weight(int j, uint8_t x) {
+  return _mm_cvtsi32_si128((int)short_weights.v[j][x]);
+}
+
+inline __m128i short_value(const bcd_num& n) {
+  return _mm_add_epi32(_mm_add_epi32(short_weight(3, n.b[9]), short_weight(2, n.b[8])),
+                       _mm_add_epi32(short_weight(1, n.b[7]), short_weight(0, n.b[6])));
+}
+#else
 inline uint32_t short_value(const bcd_num& n) {
   return short_weights.v[3][n.b[9]] + short_weights.v[2][n.b[8]] + short_weights.v[1][n.b[7]] +
          short_weights.v[0][n.b[6]];
 }
+#endif
 
 // The first 18 digits of the product of a and b (10^17 to 10^18 - 1 each), rounded half up
 // on place 19 after normalising: z / 10^18 for z the product plus half a unit of place 18,
@@ -138,7 +156,12 @@ void dec_mul(bcd_num& result, const bcd_num& right, const bcd_num& left) {
   }
   // Places 1 to 8 of each, 10^7 to 10^8 - 1, and so a product below 10^16; a first digit 0 or
   // a nibble above 9 makes one 10^9 or more and the product 10^16 or more.
+#if defined(__x86_64__)
+  uint64_t product =
+      (uint64_t)_mm_cvtsi128_si64(_mm_mul_epu32(short_value(left), short_value(right)));
+#else
   uint64_t product = (uint64_t)short_value(left) * short_value(right);
+#endif
   if (product >= 10000000000000000) return mul_long(result, right, left);
   // The product of 15 or 16 digits, exact; with 15, ten times it puts its first digit in
   // place 1, and the exponent is one lower. The two bytes 0 summed, less 64 and that one:
@@ -160,13 +183,26 @@ void dec_mul(bcd_num& result, const bcd_num& right, const bcd_num& left) {
   v ^= (v ^ product * 10) & mask;
   byte0 -= 64 + lower;
 #endif
-  // Its 4-digit groups, each found from v at once and looked up.
-  uint64_t q4 = (uint64_t)(((dec_u128)v * 7378697629483821) >> 64) >> 2;    // v / 10^4
-  uint64_t q8 = (uint64_t)(((dec_u128)v * 3022314549036573) >> 64) >> 14;   // v / 10^8
-  uint64_t q12 = (uint64_t)(((dec_u128)v * 9903520314283043) >> 64) >> 29;  // v / 10^12
+  // Its 4-digit groups, found from v and from v / 10^8 (below 10^8, where the short
+  // reciprocal is exact), and looked up.
+  uint64_t q4 = (uint64_t)(((dec_u128)v * 7378697629483821) >> 64) >> 2;   // v / 10^4
+  uint64_t q8 = (uint64_t)(((dec_u128)v * 3022314549036573) >> 64) >> 14;  // v / 10^8
+  uint64_t q12 = (q8 * 109951163) >> 40;                                   // q8 / 10^4
   const uint16_t* packed = dec_packed4.v;
+#if defined(__x86_64__)
+  // Bytes 0 to 7 are put together in a vector register, each group inserted from the table
+  // as it is found, and stored as one word, as they are read again.
+  __m128i low = _mm_cvtsi32_si128((int)(uint8_t)byte0);
+  low = _mm_insert_epi16(low, packed[v - q4 * 10000], 1);
+  low = _mm_insert_epi16(low, packed[q4 - q8 * 10000], 2);
+  low = _mm_insert_epi16(low, packed[q8 - q12 * 10000], 3);
+  _mm_storeu_si64(result.b, low);
+  uint16_t high = packed[q12];
+  std::memcpy(result.b + 8, &high, 2);
+#else
   uint64_t places5to16 = (uint64_t)packed[q8 - q12 * 10000] << 48 |
                          (uint64_t)packed[q4 - q8 * 10000] << 32 |
                          (uint64_t)packed[v - q4 * 10000] << 16;
   dec_put_mantissa(result, (uint8_t)byte0, dec_nibbles(packed[q12], places5to16));
+#endif
 }
