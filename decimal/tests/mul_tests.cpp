@@ -37,8 +37,9 @@ const dec_case mul_odd_cases[] = {
     {"01 45 23 01 00 00 00 00 00 10", "3F 50 65 87 99 99 99 99 99 99", "00", "a product below exponent 0 stays zero when rounding carries"},
 };
 // Operands of at most 8 significant digits, whose product is exact, and those just beyond:
-// products of 15 and 16 digits, at the bottom of the exponent range, and a first digit 0
-// in places 1 to 8 against the smallest 8-digit multiplier.
+// products of 15 and 16 digits, at the bottom of the exponent range, a first digit 0 in
+// places 1 to 8 against the smallest 8-digit multiplier, and products whose 4-digit groups
+// are all 0 or all 9 where one group's quotient is found from the next.
 const dec_case mul_short_cases[] = {
     {"48 00 00 00 00 00 99 99 99 99", "48 00 00 00 00 00 99 99 99 99", "50 00 01 00 00 00 98 99 99 99", "eight nines squared: 16 digits"},
     {"48 00 00 00 00 00 78 56 34 12", "C8 00 00 00 00 00 21 43 65 87", "D0 00 38 46 37 22 20 15 82 10", "eight digits each"},
@@ -50,6 +51,11 @@ const dec_case mul_short_cases[] = {
     {"01 00 00 00 00 00 00 00 00 30", "41 00 00 00 00 00 00 00 00 30", "01 00 00 00 00 00 00 00 00 90", "the product moves a place to exponent 1"},
     {"01 00 00 00 00 00 00 00 00 30", "40 00 00 00 00 00 00 00 00 30", "00", "the product moves a place to exponent 0"},
     {"41 00 00 00 00 00 00 00 00 05", "41 00 00 00 00 00 00 00 00 10", "40 00 00 00 00 00 00 00 00 50", "a first digit 0 times 10^7 in places 1 to 8"},
+    {"41 00 00 00 00 00 00 00 00 20", "41 00 00 00 00 00 00 00 00 50", "42 00 00 00 00 00 00 00 00 10", "16 digits: 10^15 exactly"},
+    {"48 00 00 00 00 00 62 03 76 31", "48 00 00 00 00 00 74 10 04 43", "50 00 88 87 10 91 00 00 67 13", "places 5 to 8 all 0"},
+    {"48 00 00 00 00 00 71 72 23 17", "48 00 00 00 00 00 79 39 06 67", "50 00 09 13 36 80 99 99 55 11", "places 5 to 8 all 9"},
+    {"48 00 00 00 00 00 73 58 39 11", "48 00 00 00 00 00 47 80 17 53", "4F 00 10 03 00 00 27 10 60 60", "places 9 to 12 all 0"},
+    {"48 00 00 00 00 00 94 51 10 28", "48 00 00 00 00 00 11 75 57 35", "4F 00 40 13 92 86 84 12 99 99", "places 1 to 4 all 9"},
 };
 // clang-format on
 
