@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/log/log.h"
 #include "host/ui/headless/script.h"
 #include "host/xol/env_core.h"
 #include "host/xol/env_font.h"
@@ -75,7 +76,11 @@ unsigned long x_window_of(SDL_Window* window) {
 }  // namespace
 
 int sdl_fit_scale(int requested, int screen_w, int screen_h, int usable_w, int usable_h) {
-  if (requested > 0) return std::min(requested, sdl_max_scale);
+  // A window larger than the display would hide the menu bar and the windows' titles off its
+  // edges, where nothing can reach them.
+  if (requested > 0) {
+    return std::min(requested, sdl_whole_scale(screen_w, screen_h, usable_w, usable_h));
+  }
   // A window that leaves a tenth of the display for the desktop's own panels and frames.
   return sdl_whole_scale(screen_w, screen_h, usable_w * 9 / 10, usable_h * 9 / 10);
 }
@@ -124,11 +129,20 @@ std::unique_ptr<sdl_frontend> sdl_frontend::open(int width, int height,
   f->width_ = width;
   f->height_ = height;
   f->title_ = settings.title;
-  SDL_Rect usable{0, 0, width * 2, height * 2};
-  if (settings.scale <= 0 && SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-    usable = {0, 0, width, height};
-  }
+  // A display whose size is not known takes the scale asked for, or else the smallest. SDL's
+  // drivers for tests have no display (their size is made up): nothing to fit there.
+  SDL_Rect usable{0, 0, width * sdl_max_scale, height * sdl_max_scale};
+  if (settings.scale <= 0) usable = {0, 0, width, height};
+  const bool on_display = driver == nullptr || (std::strcmp(driver, "offscreen") != 0 &&
+                                                std::strcmp(driver, "dummy") != 0);
+  SDL_Rect bounds;
+  if (on_display && SDL_GetDisplayUsableBounds(0, &bounds) == 0) usable = bounds;
   f->scale_ = sdl_fit_scale(settings.scale, width, height, usable.w, usable.h);
+  if (f->scale_ < settings.scale) {
+    log_say("--scale " + std::to_string(settings.scale) + " does not fit the display (" +
+            std::to_string(usable.w) + "x" + std::to_string(usable.h) +
+            "); the window shows each pixel " + std::to_string(f->scale_) + " times over");
+  }
   f->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                 SDL_WINDOWPOS_CENTERED, width * f->scale_, height * f->scale_,
                                 SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);

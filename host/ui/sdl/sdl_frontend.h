@@ -29,7 +29,8 @@ struct sdl_settings {
 constexpr int sdl_max_scale = 8;
 
 // The whole factor a screen of this size is first shown at on a display whose usable area is
-// this big: the factor asked for, or with none asked for the largest that fits 90% of it.
+// this big: the factor asked for where it fits, or the largest that does; with none asked
+// for, the largest that fits 90% of it. Never less than 1.
 int sdl_fit_scale(int requested, int screen_w, int screen_h, int usable_w, int usable_h);
 // The largest whole factor (1 to sdl_max_scale) at which the screen fits this area.
 int sdl_whole_scale(int screen_w, int screen_h, int area_w, int area_h);

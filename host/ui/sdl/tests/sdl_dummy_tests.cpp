@@ -118,9 +118,13 @@ TEST(SdlScale, FitsTheDisplay) {
     {0,  1024,  768, 1},
     {0,  3840, 2160, 4},
     {0,  2560, 1440, 3},
-    {3,  1024,  768, 3},  // asked for: as asked
+    {3,  1920, 1200, 3},  // asked for and fits: as asked
     {1,  3840, 2160, 1},
-    {99,  640,  400, 8},
+    {2,  1280,  800, 2},  // to the edges
+    {8,  1920, 1080, 2},  // too big: the largest that fits
+    {3,  1024,  768, 1},
+    {4,   800,  600, 1},  // nothing fits: the smallest
+    {99, 8000, 5000, 8},
   };
   // clang-format on
   for (auto c : cases) {

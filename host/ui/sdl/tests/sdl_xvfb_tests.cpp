@@ -26,7 +26,7 @@ class SdlXvfb : public ::testing::Test {
     dir_ = ui_temp_dir();
     ASSERT_FALSE(dir_.empty());
     std::string error;
-    ASSERT_TRUE(ui_start_xvfb(xvfb_, error)) << error;
+    ASSERT_TRUE(ui_start_xvfb(xvfb_, error, display_w_, display_h_)) << error;
     x11_ = std::make_unique<ui_x11>(xvfb_.display);
     ASSERT_TRUE(x11_->ok()) << "cannot reach " << xvfb_.display;
   }
@@ -59,9 +59,12 @@ class SdlXvfb : public ::testing::Test {
     return im;
   }
 
-  void start_desktrio() {
+  void start_desktrio(const std::vector<std::string>& options = {}) {
+    std::vector<std::string> argv{DESKTRIO_BINARY, "--ui", "sdl", "--printer",
+                                  "file:" + dir_ + "/printer.out"};
+    argv.insert(argv.end(), options.begin(), options.end());
     desktrio_ =
-        ui_child({DESKTRIO_BINARY, "--ui", "sdl", "--printer", "file:" + dir_ + "/printer.out"},
+        ui_child(argv,
                  {"DISPLAY=" + xvfb_.display, "SDL_AUDIODRIVER=dummy", "XDG_RUNTIME_DIR=" + dir_,
                   "XDG_CONFIG_HOME=" + dir_, "XDG_STATE_HOME=" + dir_,
                   "LSAN_OPTIONS=suppressions=" DESKTRIO_LSAN_SUPPRESSIONS},
@@ -122,6 +125,7 @@ class SdlXvfb : public ::testing::Test {
               static_cast<std::streamsize>(last_.rgb.size()));
   }
 
+  int display_w_ = 1600, display_h_ = 1000;
   std::string dir_;
   ui_xvfb xvfb_;
   std::unique_ptr<ui_x11> x11_;
@@ -250,6 +254,32 @@ TEST_F(SdlXvfb, TheKeyboardPointerMovesThePointerAndClicksTheCloseBox) {
       << "the pointer in the middle of the cell at column 3, row 1";
   xdo({"key", "space"});
   EXPECT_TRUE(shows(start, {0, 0, 640, 400})) << "the Clock closed by its close box";
+}
+
+// A display of the size most desktops have.
+class SdlXvfbFullHd : public SdlXvfb {
+ protected:
+  SdlXvfbFullHd() {
+    display_w_ = 1920;
+    display_h_ = 1080;
+  }
+};
+
+TEST_F(SdlXvfbFullHd, AScaleTooLargeForTheDisplayIsLoweredToTheLargestThatFits) {
+  start_desktrio({"--scale", "8"});
+  EXPECT_EQ(scale_, 2) << "1280x800 fits 1920x1080, 1920x1200 does not";
+  ui_output geometry = xdo({"getwindowgeometry", "--shell", std::to_string(window_)});
+  for (const char* line : {"X=320\n", "Y=140\n", "WIDTH=1280\n", "HEIGHT=800\n"}) {
+    EXPECT_NE(geometry.out.find(line), std::string::npos) << line << " in " << geometry.out;
+  }
+  EXPECT_GE(ui_find_text(screen(), "Desk").x, 0) << "the menu bar shows";
+  const std::string log = ui_read_file(dir_ + "/desktrio.log");
+  const std::string said =
+      "desktrio: --scale 8 does not fit the display (1920x1080); the window shows each pixel 2 "
+      "times over\n";
+  size_t at = log.find(said);
+  EXPECT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find(said, at + 1), std::string::npos) << "said once: " << log;
 }
 
 }  // namespace
