@@ -18,7 +18,7 @@ build_packages=(
 )
 test_packages=(
   clang libclang-rt-14-dev clang-format
-  xvfb xauth xdotool x11-utils tmux dbus-daemon dbus-bin
+  xvfb xauth xdotool x11-utils tmux dbus-daemon dbus-bin desktop-file-utils
   cups cups-client cups-filters poppler-utils
 )
 # The page (`make web`), and the browser its tests drive.

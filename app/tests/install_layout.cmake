@@ -1,7 +1,7 @@
 # cmake --install into a fresh prefix: desktrio and desktrio-print in bin, the desktop entry
 # in share/applications naming a program that is there, the manual pages in share/man/man1
-# and readable by man, the README (the script language) in the doc folder; the installed
-# desktrio runs.
+# and readable by man, the README (the script language) in the doc folder, the icon the entry
+# names in the hicolor theme; the entry is valid; the installed desktrio runs.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE rc OUTPUT_QUIET)
@@ -11,7 +11,10 @@ endif()
 include(GNUInstallDirs)
 foreach(f bin/desktrio bin/desktrio-print ${CMAKE_INSTALL_DATADIR}/applications/desktrio.desktop
           ${CMAKE_INSTALL_MANDIR}/man1/desktrio.1 ${CMAKE_INSTALL_MANDIR}/man1/desktrio-print.1
-          ${CMAKE_INSTALL_DATADIR}/doc/desktrio/README.md)
+          ${CMAKE_INSTALL_DATADIR}/doc/desktrio/README.md
+          ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps/desktrio.png
+          ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps/desktrio.png
+          ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps/desktrio.png)
   if(NOT EXISTS ${PREFIX}/${f})
     message(FATAL_ERROR "not installed: ${f}")
   endif()
@@ -21,6 +24,23 @@ file(STRINGS ${PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/desktrio.desktop ex
 string(REGEX REPLACE "^Exec=([^ ]+).*" "\\1" program "${exec}")
 if(NOT EXISTS ${PREFIX}/bin/${program})
   message(FATAL_ERROR "the desktop entry starts '${program}', which is not installed")
+endif()
+
+# The icon it names is one installed in the icon theme every desktop falls back to.
+set(entry ${PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/desktrio.desktop)
+file(STRINGS ${entry} icon REGEX "^Icon=")
+string(REGEX REPLACE "^Icon=" "" icon "${icon}")
+file(GLOB icons ${PREFIX}/${CMAKE_INSTALL_DATADIR}/icons/hicolor/*/apps/${icon}.png)
+if(icon STREQUAL "" OR icons STREQUAL "")
+  message(FATAL_ERROR "the desktop entry's icon '${icon}' is not installed")
+endif()
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+if(DESKTOP_FILE_VALIDATE)
+  execute_process(COMMAND ${DESKTOP_FILE_VALIDATE} ${entry} OUTPUT_VARIABLE said
+                  ERROR_VARIABLE said RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT said STREQUAL "")
+    message(FATAL_ERROR "the desktop entry is not valid: ${said}")
+  endif()
 endif()
 
 execute_process(COMMAND ${PREFIX}/bin/desktrio --version OUTPUT_VARIABLE version RESULT_VARIABLE rc)

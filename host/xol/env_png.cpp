@@ -25,8 +25,14 @@ env_image env_screen_image(const env_screen& screen, const env_rect& part) {
 }
 
 bool env_write_png(const env_screen& screen, const env_rect& part, const std::string& path) {
-  env_image img = env_screen_image(screen, part);
-  if (img.width == 0) return false;
+  return env_write_png(env_screen_image(screen, part), path);
+}
+
+bool env_write_png(const env_image& img, const std::string& path) {
+  if (img.width <= 0 || img.height <= 0 ||
+      img.rgb.size() != static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 3) {
+    return false;
+  }
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;

@@ -13,8 +13,8 @@
 
 #include "host/log/log.h"
 #include "host/ui/headless/script.h"
+#include "host/ui/sdl/sdl_icon.h"
 #include "host/xol/env_core.h"
-#include "host/xol/env_font.h"
 #include "host/xol/env_layout.h"
 
 namespace {
@@ -291,31 +291,18 @@ void sdl_frontend::paint_border(const env_screen& screen, SDL_Surface* s) {
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 
-// The window's icon, 32 pixels square: the calculator's '=', the clock face and the bell from
-// the system font on a white band across a dark blue square.
+// The window's icon, the same picture as the one installed for launchers.
 void sdl_frontend::set_icon() {
-  constexpr int size = 32;
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+  const env_image image = sdl_icon();
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (icon == nullptr) return;
   auto* px = static_cast<Uint32*>(icon->pixels);
   const int stride = icon->pitch / 4;
-  for (int y = 0; y < size; y++) {
-    for (int x = 0; x < size; x++) {
-      bool edge = x == 0 || y == 0 || x == size - 1 || y == size - 1;
-      px[y * stride + x] = edge ? 0xff000000 : 0xff0000aa;
-    }
-  }
-  // Three glyphs side by side on a white band: '=' for the calculator, then the clock face
-  // and the bell (codes 9 and 11 of the system font).
-  const uint8_t glyphs[] = {'=', 9, 11};
-  for (int g = 0; g < 3; g++) {
-    const uint8_t* rows = env_glyph(glyphs[g]);
-    for (int y = 0; y < env_font_h; y++) {
-      for (int x = 0; x < env_font_w; x++) {
-        bool on = (rows[y] & (0x80 >> x)) != 0;
-        int ix = 4 + g * 8 + x, iy = 8 + y;
-        px[iy * stride + ix] = on ? 0xff000000 : 0xffffffff;
-      }
+  const uint8_t* c = image.rgb.data();
+  for (int y = 0; y < image.height; y++) {
+    for (int x = 0; x < image.width; x++, c += 3) {
+      px[y * stride + x] = 0xff000000u | Uint32{c[0]} << 16 | Uint32{c[1]} << 8 | c[2];
     }
   }
   SDL_SetWindowIcon(window_, icon);

@@ -256,6 +256,20 @@ TEST_F(SdlXvfb, TheKeyboardPointerMovesThePointerAndClicksTheCloseBox) {
   EXPECT_TRUE(shows(start, {0, 0, 640, 400})) << "the Clock closed by its close box";
 }
 
+TEST_F(SdlXvfb, TheWindowsIconIsTheOneInstalledForLaunchers) {
+  start_desktrio();
+  const env_image shown = x11_->icon(window_);
+  ASSERT_EQ(shown.width, 32);
+  ASSERT_EQ(shown.height, 32);
+  for (int side : {32, 64, 128}) {
+    const std::string size = std::to_string(side) + "x" + std::to_string(side);
+    env_image file;
+    ASSERT_TRUE(env_read_png(DESKTRIO_ICONS "/" + size + "/desktrio.png", file)) << size;
+    EXPECT_EQ(file.width, side);
+    EXPECT_EQ(ui_unscale(file, side / 32).rgb, shown.rgb) << size;
+  }
+}
+
 // A display of the size most desktops have.
 class SdlXvfbFullHd : public SdlXvfb {
  protected:

@@ -1,5 +1,6 @@
 #include "host/ui/sdl/tests/ui_x11.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -123,6 +124,37 @@ env_image ui_x11::grab(unsigned long window) {
     }
   }
   XDestroyImage(img);
+  return out;
+}
+
+env_image ui_x11::icon(unsigned long window) {
+  env_image out;
+  auto* d = static_cast<Display*>(display_);
+  if (d == nullptr) return out;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) != Success) {
+    return out;
+  }
+  // Xlib hands 32-bit items as longs: width, height, then ARGB pixels a row at a time.
+  const auto* v = reinterpret_cast<const unsigned long*>(data);
+  if (data != nullptr && format == 32 && count >= 2 && v[0] > 0 && v[1] > 0 &&
+      v[0] * v[1] <= count - 2) {
+    out.width = static_cast<int>(v[0]);
+    out.height = static_cast<int>(v[1]);
+    out.rgb.resize(static_cast<size_t>(v[0] * v[1]) * 3);
+    for (size_t i = 0; i < v[0] * v[1]; i++) {
+      const unsigned long p = v[2 + i], a = (p >> 24) & 0xff;
+      for (int c = 0; c < 3; c++) {
+        out.rgb[i * 3 + static_cast<size_t>(c)] =
+            static_cast<uint8_t>(((p >> (16 - 8 * c)) & 0xff) * a / 255);
+      }
+    }
+  }
+  if (data != nullptr) XFree(data);
   return out;
 }
 

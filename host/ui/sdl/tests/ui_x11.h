@@ -30,6 +30,9 @@ class ui_x11 {
   env_image grab(unsigned long window);
   // One pixel of it; false when it cannot be read.
   bool pixel(unsigned long window, int x, int y, uint8_t rgb[3]);
+  // The first icon the window gives the desktop (_NET_WM_ICON), its pixels over black where
+  // they are not opaque; empty when it gives none.
+  env_image icon(unsigned long window);
   // Asks the window to close (WM_DELETE_WINDOW), as a window manager does.
   void ask_to_close(unsigned long window);
 
