@@ -28,6 +28,13 @@ class env_frontend {
   // where the pointer is (x, y: the middle of a character cell), wherever the person looks
   // for it (the window's own pointer, a marked cell of the terminal).
   virtual void key_pointer(bool /*on*/, int /*x*/, int /*y*/) {}
+  // Where the keyboard pointer at `at` goes, so many cells across and down (none: to the
+  // middle of its cell), in a front end whose cells are not the screen's 8x16 cells (the
+  // terminal, where a menu or a dialog has a grid of its own): true with `to` set, so that
+  // the pointer clicks what the cell it shows in shows. False: the screen's cells.
+  virtual bool key_pointer_step(env_point /*at*/, int /*cols*/, int /*rows*/, env_point& /*to*/) {
+    return false;
+  }
 
   // Hands over whatever input has arrived, without blocking. Called now and then while the
   // accessory spins with a timer of 0 (see env_spin_policy).

@@ -104,13 +104,18 @@ void env_core::run_dialog(env_dialog& d, env_modal& m) {
   dialog_ = outer;
 }
 
-// From the middle of the pointer's cell, so many cells across and down, kept on the screen.
+// From the middle of the pointer's cell, so many cells across and down, kept on the screen;
+// the cells are the front end's where it has its own.
 void env_core::key_pointer_step(int cols, int rows) {
-  const int last_col = std::max(0, screen_.width() / env_font_w - 1);
-  const int last_row = std::max(0, screen_.height() / env_font_h - 1);
-  const int col = std::clamp(input_at_.x / env_font_w + cols, 0, last_col);
-  const int row = std::clamp(input_at_.y / env_font_h + rows, 0, last_row);
-  env_point at{col * env_font_w + env_font_w / 2, row * env_font_h + env_font_h / 2};
+  env_point at;
+  env_frontend* f = events_.frontend();
+  if (f == nullptr || !f->key_pointer_step(input_at_, cols, rows, at)) {
+    const int last_col = std::max(0, screen_.width() / env_font_w - 1);
+    const int last_row = std::max(0, screen_.height() / env_font_h - 1);
+    const int col = std::clamp(input_at_.x / env_font_w + cols, 0, last_col);
+    const int row = std::clamp(input_at_.y / env_font_h + rows, 0, last_row);
+    at = {col * env_font_w + env_font_w / 2, row * env_font_h + env_font_h / 2};
+  }
   if (at == input_at_) return;
   input_at_ = at;
   events_.input({env_input_kind::move, at.x, at.y, 0, 0});

@@ -294,10 +294,27 @@ void tty_frontend::paint() {
 
 void tty_frontend::bell() { beep(); }
 
+// The pointer shows in the cell it was put in; one that came to a point otherwise, in the
+// cell of the screen's that holds it.
 void tty_frontend::key_pointer(bool on, int x, int y) {
-  pointer_col_ = on ? x / env_font_w : -1;
-  pointer_row_ = on ? y / env_font_h : -1;
+  const bool placed = env_point{x, y} == placed_at_;
+  pointer_col_ = !on ? -1 : placed ? placed_col_ : x / env_font_w;
+  pointer_row_ = !on ? -1 : placed ? placed_row_ : y / env_font_h;
   paint();
+}
+
+// The pointer steps through the cells shown, and clicks where a click on its cell would:
+// over a menu or a dialog, whose cells lie on a grid of their own, that is not the cell of
+// the screen's that the pointer's pixels are in.
+bool tty_frontend::key_pointer_step(env_point at, int cols, int rows, env_point& to) {
+  if (screen_ != nullptr && grid_.set_layers(tty_layers_of(core_))) grid_.update_all(*screen_);
+  const bool placed = at == placed_at_;
+  const int col = placed ? placed_col_ : at.x / env_font_w;
+  const int row = placed ? placed_row_ : at.y / env_font_h;
+  placed_col_ = std::clamp(col + cols, 0, grid_.cols() - 1);
+  placed_row_ = std::clamp(row + rows, 0, grid_.rows() - 1);
+  to = placed_at_ = grid_.cell_centre(placed_col_, placed_row_);
+  return true;
 }
 
 void tty_frontend::attention(const std::string& title, const std::string& text) {
@@ -398,6 +415,9 @@ void tty_frontend::mouse(env_core& core, const tty_input& report) {
   row = std::clamp(row, 0, grid_.rows() - 1);
   env_point p = grid_.cell_centre(col, row);
   held_at_ = p;
+  placed_col_ = col;
+  placed_row_ = row;
+  placed_at_ = p;
   core.input_move(p.x, p.y);
   if (report.button != 0) {
     held_ = report.button > 0;

@@ -44,6 +44,7 @@ class tty_frontend final : public env_frontend {
   void bell() override;
   // The keyboard pointer's cell is shown in reverse.
   void key_pointer(bool on, int x, int y) override;
+  bool key_pointer_step(env_point at, int cols, int rows, env_point& to) override;
   void poll(env_core& core) override;
   bool wait(env_core& core, int64_t deadline_us) override;
   void wake() override;
@@ -97,5 +98,8 @@ class tty_frontend final : public env_frontend {
   int pointer_col_ = -1, pointer_row_ = -1;  // the keyboard pointer's cell; -1 while off
   bool held_ = false;                        // the desktop took a press, not yet its release
   env_point held_at_{};                      // where the last report went
-  std::deque<tty_input> unread_;             // read from curses, not yet handed over
+  // The cell a pointer was last put in (by the keys or the mouse), and the point there.
+  int placed_col_ = -1, placed_row_ = -1;
+  env_point placed_at_{-1, -1};
+  std::deque<tty_input> unread_;  // read from curses, not yet handed over
 };

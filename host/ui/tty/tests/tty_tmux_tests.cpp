@@ -165,6 +165,16 @@ std::vector<int> reversed_columns(const std::string& line) {
   return out;
 }
 
+// The cells of a pane (read with its attributes) that show in reverse video.
+std::vector<cell_at> reversed_cells(const std::string& pane) {
+  std::istringstream in(pane);
+  std::string line;
+  std::vector<cell_at> cells;
+  for (int row = 0; std::getline(in, line); row++)
+    for (int col : reversed_columns(line)) cells.push_back({col, row});
+  return cells;
+}
+
 // The keyboard pointer shows as a cell in reverse and clicks where it is: the Clock's hour,
 // set by two digits; Ctrl+W closes the window as its close box does.
 TEST_F(TtyTmux, TheKeyboardPointerShowsAsACellAndClicksTheClocksHour) {
@@ -174,14 +184,7 @@ TEST_F(TtyTmux, TheKeyboardPointerShowsAsACellAndClicksTheClocksHour) {
   const int hour_row = find("◷").row;
   // From the top left cell, 6 across and 3 down: the hour's first digit.
   keys({"F9", "S-Right", "Right", "Right", "Down", "Down", "Down"});
-  auto marked = [&] {
-    std::istringstream in(pane(true));
-    std::string line;
-    std::vector<cell_at> cells;
-    for (int row = 0; std::getline(in, line); row++)
-      for (int col : reversed_columns(line)) cells.push_back({col, row});
-    return cells;
-  };
+  auto marked = [&] { return reversed_cells(pane(true)); };
   // The clock's own colours use no reverse video: the one reversed cell is the pointer's.
   ASSERT_TRUE(ui_poll(
       [&] {
@@ -201,6 +204,42 @@ TEST_F(TtyTmux, TheKeyboardPointerShowsAsACellAndClicksTheClocksHour) {
       << "the hour set";
   keys({"C-w"});
   EXPECT_TRUE(ui_poll([&] { return find("◷").col < 0; }, patience_ms)) << "Ctrl+W closed it";
+}
+
+// Over a menu, whose entries the terminal shows a row each wherever their pixels lie, the
+// pointer's cell is where its click goes: Space on the cell shown on "Print File..." opens
+// the picker.
+TEST_F(TtyTmux, TheKeyboardPointersCellOverAMenuIsTheEntryItClicks) {
+  start(80, 25);
+  const cell_at file = find("File");
+  keys({"F9"});
+  ASSERT_TRUE(ui_poll([&] { return reversed_cells(pane(true)).size() == 1; }, patience_ms));
+  const cell_at from = reversed_cells(pane(true))[0];
+  std::vector<std::string> moves;
+  for (int c = from.col; c != file.col; c += c < file.col ? 1 : -1)
+    moves.push_back(c < file.col ? "Right" : "Left");
+  for (int r = from.row; r > file.row; r--) moves.push_back("Up");
+  keys(moves);
+  keys({"Space"});
+  ASSERT_TRUE(showing("Print File..."));
+  const int entry_row = find("Print File...").row;
+  int row = file.row;
+  for (int downs = 0; downs < 4 && row != entry_row; downs++) {
+    keys({"Down"});
+    const int before = row;
+    ASSERT_TRUE(ui_poll(
+        [&] {
+          std::vector<cell_at> cells = reversed_cells(pane(true));
+          row = cells.size() == 1 ? cells[0].row : before;
+          return row != before;
+        },
+        patience_ms))
+        << "Down moved the pointer";
+  }
+  const bool on_entry = row == entry_row;
+  ASSERT_TRUE(on_entry) << "the pointer's cell reached the entry's row";
+  keys({"Space"});
+  EXPECT_TRUE(showing("Choose a file")) << "the entry shown under the pointer was clicked";
 }
 
 }  // namespace
