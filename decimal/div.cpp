@@ -10,7 +10,7 @@ constexpr uint64_t ten7 = 10000000, ten8 = 10 * ten7, ten17 = 100000000000000000
 // (hi x 2^64 + lo) / d for hi < d, which keeps the quotient within 64 bits; the remainder
 // goes to remainder.
 inline uint64_t divide_wide(uint64_t hi, uint64_t lo, uint64_t d, uint64_t& remainder) {
-#if defined(__x86_64__)
+#if DEC_X86_64
   uint64_t quotient;
   __asm__("divq %[d]" : "=a"(quotient), "=d"(remainder) : "a"(lo), "d"(hi), [d] "rm"(d));
   return quotient;

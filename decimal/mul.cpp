@@ -1,10 +1,10 @@
 // Multiplication.
-#if defined(__x86_64__)
-#include <emmintrin.h>
-#endif
-
 #include "decimal/binary.h"
 #include "decimal/work.h"
+
+#if DEC_X86_64
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -34,7 +34,7 @@ constexpr short_weight_table short_weights = make_short_weights();
 
 // Places 1 to 8 of n in binary, from its bytes 6 to 9 one at a time: 10^7 to 10^8 - 1, or
 // 10^9 to 4 x 10^9 for a first digit 0 or a nibble above 9.
-#if defined(__x86_64__)
+#if DEC_X86_64
 // Summed in the low lane of a vector register. A product waits on the sums of both operands
 // and its conversion on the product, and that conversion keeps the scalar units busy: the
 // sums and the product go to the vector units, which have their own queue.
@@ -73,7 +73,7 @@ inline rounded_product multiply(uint64_t a, uint64_t b) {
   dec_u128 y = product + half, x = (dec_u128)a * (10 * b) + half;
   uint64_t lower = product < ten35;
   uint64_t zlo = (uint64_t)y, zhi = (uint64_t)(y >> 64);
-#if defined(__x86_64__)
+#if DEC_X86_64
   // The choice straight from the comparison's borrow: a step or four fewer before the
   // estimate than building a mask from it.
   uint64_t scratch;
@@ -156,7 +156,7 @@ void dec_mul(bcd_num& result, const bcd_num& right, const bcd_num& left) {
   }
   // Places 1 to 8 of each, 10^7 to 10^8 - 1, and so a product below 10^16; a first digit 0 or
   // a nibble above 9 makes one 10^9 or more and the product 10^16 or more.
-#if defined(__x86_64__)
+#if DEC_X86_64
   uint64_t product =
       (uint64_t)_mm_cvtsi128_si64(_mm_mul_epu32(short_value(left), short_value(right)));
 #else
@@ -169,7 +169,7 @@ void dec_mul(bcd_num& result, const bcd_num& right, const bcd_num& left) {
   // their exclusive or in bit 7, two of them carrying out of the byte.
   uint64_t v = product;
   uint64_t byte0 = l.lo + r.lo;
-#if defined(__x86_64__)
+#if DEC_X86_64
   __asm__(
       "cmp %[ten15], %[v]\n\t"
       "cmovb %[tenfold], %[v]\n\t"
@@ -189,7 +189,7 @@ void dec_mul(bcd_num& result, const bcd_num& right, const bcd_num& left) {
   uint64_t q8 = (uint64_t)(((dec_u128)v * 3022314549036573) >> 64) >> 14;  // v / 10^8
   uint64_t q12 = (q8 * 109951163) >> 40;                                   // q8 / 10^4
   const uint16_t* packed = dec_packed4.v;
-#if defined(__x86_64__)
+#if DEC_X86_64
   // Bytes 0 to 7 are put together in a vector register, each group inserted from the table
   // as it is found, and stored as one word, as they are read again.
   __m128i low = _mm_cvtsi32_si128((int)(uint8_t)byte0);

@@ -13,6 +13,15 @@
 
 using dec_u128 = unsigned __int128;
 
+// Where x86-64 instructions (SSE2, and a few steps in assembly) shorten a chain, the package
+// uses them; other processors take the plain C++ ways beside them. DECIMAL_PORTABLE selects
+// the plain ways on x86-64 too, so that they are built and tested there.
+#if defined(__x86_64__) && !defined(DECIMAL_PORTABLE)
+#define DEC_X86_64 1
+#else
+#define DEC_X86_64 0
+#endif
+
 // x as it is, but the compiler no longer knows how it was found, and so keeps a choice made
 // from it as arithmetic instead of turning it into a branch. Where the choice follows the
 // digits, a branch goes the wrong way half the time, which costs more than both ways.
