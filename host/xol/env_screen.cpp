@@ -1,5 +1,6 @@
 #include "host/xol/env_screen.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/xol/env_font.h"
@@ -163,6 +164,13 @@ void env_screen::invert(const env_rect& r, const env_rect& clip) {
 
 void env_screen::xor_outline(const env_rect& r, const env_rect& clip) {
   if (r.empty()) return;
+  const outline o{r, clip};
+  auto shown = std::find(outlines_.begin(), outlines_.end(), o);
+  if (shown != outlines_.end()) {
+    outlines_.erase(shown);
+  } else {
+    outlines_.push_back(o);
+  }
   invert({r.x, r.y, r.w, 1}, clip);
   if (r.h > 1) invert({r.x, r.bottom() - 1, r.w, 1}, clip);
   if (r.h > 2) {

@@ -51,7 +51,15 @@ class env_screen {
   // A frame of the given thickness lying inside r.
   void frame(const env_rect& r, int thickness, uint8_t px, const env_rect& clip);
   void invert(const env_rect& r, const env_rect& clip);
+  // An outline drawn the same way again goes, as XOR does; the outlines shown meanwhile are
+  // kept (a window dragged, a rubber box), so that a front end in character cells can read
+  // the screen without them and show each as a frame of cells of its own.
   void xor_outline(const env_rect& r, const env_rect& clip);
+  struct outline {
+    env_rect r, clip;
+    bool operator==(const outline&) const = default;
+  };
+  const std::vector<outline>& outlines() const { return outlines_; }
   // Every other pixel of r becomes white: the dimmed look of a disabled object.
   void dim(const env_rect& r, const env_rect& clip);
   // A character cell at x, y; bg < 0 leaves the pixels between strokes as they are.
@@ -80,5 +88,6 @@ class env_screen {
   std::vector<uint8_t> pixels_;
   env_rgb palette_[16];
   env_region dirty_;
+  std::vector<outline> outlines_;
   env_glyph_observer glyph_observer_;
 };

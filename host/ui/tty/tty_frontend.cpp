@@ -171,13 +171,38 @@ tty_frontend::~tty_frontend() {
 
 bool tty_frontend::fits() const { return COLS >= grid_.cols() && LINES >= grid_.rows(); }
 
+// The cells are read from the screen without the outlines over it (XOR's lines would stripe
+// whatever they cross), and each outline is shown as a frame of cells. A window dragged (the
+// one on top, the outline its size) has its outline on the grid its frame would have there.
 void tty_frontend::present(const env_screen& screen, const env_region& dirty) {
-  screen_ = &screen;
-  if (grid_.set_layers(tty_layers_of(core_))) {
-    grid_.update_all(screen);
+  std::vector<tty_outline> outlines;
+  if (screen.outlines().empty()) {
+    clean_.reset();
+    screen_ = &screen;
   } else {
-    for (const env_rect& r : dirty) grid_.update(screen, r);
+    if (clean_) {
+      *clean_ = screen;
+    } else {
+      clean_.emplace(screen);
+    }
+    clean_->set_glyph_observer(nullptr);
+    const std::vector<env_window_frame> frames = core_.window_frames();
+    for (const env_screen::outline& o : screen.outlines()) {
+      clean_->xor_outline(o.r, o.clip);
+      env_point origin{o.r.x, o.r.y};
+      if (!frames.empty() && frames[0].outer.w == o.r.w && frames[0].outer.h == o.r.h)
+        origin = {o.r.x + frames[0].work.x - frames[0].outer.x,
+                  o.r.y + frames[0].work.y - frames[0].outer.y};
+      outlines.push_back({o.r, origin, o.clip});
+    }
+    screen_ = &*clean_;
   }
+  if (grid_.set_layers(tty_layers_of(core_))) {
+    grid_.update_all(*screen_);
+  } else {
+    for (const env_rect& r : dirty) grid_.update(*screen_, r);
+  }
+  grid_.set_outlines(outlines, screen.black(), screen.white());
   paint();
 }
 
@@ -215,7 +240,8 @@ void tty_frontend::paint_cell(int col, int row, const tty_cell& cell, bool marke
   chtype ch = static_cast<unsigned char>(tty_ascii(cell));
   if (ch == 0) {
     switch (cell.code & tty_kind_mask) {
-      case tty_line: {
+      case tty_line:
+      case tty_outline_line: {
         // clang-format off
         static const chtype by_arms[16] = {
           ' ',        ACS_VLINE,    ACS_VLINE,    ACS_VLINE,
@@ -280,7 +306,7 @@ void tty_frontend::paint() {
   for (int row = 0; row < grid_.rows(); row++) {
     for (int col = 0; col < grid_.cols(); col++) {
       size_t i = static_cast<size_t>(row) * grid_.cols() + col;
-      const tty_cell& cell = grid_.at(col, row);
+      const tty_cell cell = grid_.shown_at(col, row);
       // The keyboard pointer's cell is painted afresh each time, and again once it has gone.
       const bool marked = col == pointer_col_ && row == pointer_row_;
       if (!marked && drawn_valid_[i] && drawn_[i] == cell) continue;

@@ -23,11 +23,13 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/ui/tty/tty_grid.h"
 #include "host/xol/env_frontend.h"
+#include "host/xol/env_screen.h"
 
 class env_core;
 
@@ -80,7 +82,8 @@ class tty_frontend final : public env_frontend {
   short pair_for(int fg, int bg);
 
   env_core& core_;
-  const env_screen* screen_ = nullptr;
+  const env_screen* screen_ = nullptr;  // as the cells are read: without outlines
+  std::optional<env_screen> clean_;     // the screen without its outlines, while it has any
   tty_grid grid_;
   std::vector<tty_cell> drawn_;
   std::vector<bool> drawn_valid_;

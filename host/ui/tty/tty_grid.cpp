@@ -893,10 +893,53 @@ tty_cell tty_grid::classify(const env_screen& screen, int col, int row) const {
   return {' ', f, b};
 }
 
+// Each outline's edges in the columns and rows its frame would take on its grid; a cell of
+// an edge has arms towards the cells of the edge beside it, so corners are corners.
+void tty_grid::set_outlines(const std::vector<tty_outline>& outlines, uint8_t ink, uint8_t paper) {
+  outline_arms_.assign(cells_.size(), 0);
+  outline_ink_ = ink;
+  outline_paper_ = paper;
+  for (const tty_outline& o : outlines) {
+    if (o.area.empty()) continue;
+    const tty_layer l{o.area, o.origin};
+    const int c0 = col_on(l, o.area.x), c1 = col_on(l, o.area.right() - 1);
+    const int r0 = row_on(l, o.area.y), r1 = row_on(l, o.area.bottom() - 1);
+    auto edge = [&](int col, int row) {
+      if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return false;
+      if (col < c0 || col > c1 || row < r0 || row > r1) return false;
+      if (col != c0 && col != c1 && row != r0 && row != r1) return false;
+      return env_meets(env_rect{col * cell_w, row * cell_h, cell_w, cell_h}, o.clip);
+    };
+    for (int row = std::max(0, r0); row <= std::min(rows_ - 1, r1); row++) {
+      for (int col = std::max(0, c0); col <= std::min(cols_ - 1, c1); col++) {
+        if (!edge(col, row)) continue;
+        uint16_t arms = 0;
+        const bool side = col == c0 || col == c1, end = row == r0 || row == r1;
+        if (side && edge(col, row - 1)) arms |= tty_arm_up;
+        if (side && edge(col, row + 1)) arms |= tty_arm_down;
+        if (end && edge(col - 1, row)) arms |= tty_arm_left;
+        if (end && edge(col + 1, row)) arms |= tty_arm_right;
+        // A frame one cell wide or high still shows as a line.
+        if (arms == 0) arms = end ? tty_arm_left | tty_arm_right : tty_arm_up | tty_arm_down;
+        outline_arms_[static_cast<size_t>(row) * cols_ + col] |= arms;
+      }
+    }
+  }
+}
+
+tty_cell tty_grid::shown_at(int col, int row) const {
+  const size_t i = static_cast<size_t>(row) * cols_ + col;
+  const tty_cell& c = cells_[i];
+  const uint16_t arms = outline_arms_.empty() ? 0 : outline_arms_[i];
+  if (arms == 0) return c;
+  return {static_cast<uint16_t>(tty_outline_line | arms),
+          c.bg == outline_ink_ ? outline_paper_ : outline_ink_, c.bg};
+}
+
 std::string tty_grid::row_text(int row) const {
   std::string s;
   for (int col = 0; col < cols_; col++) {
-    uint16_t code = at(col, row).code;
+    uint16_t code = shown_at(col, row).code;
     switch (code & tty_kind_mask) {
       case 0:
         s += code >= 0x20 && code < 0x7F ? static_cast<char>(code) : '?';
@@ -905,6 +948,12 @@ std::string tty_grid::row_text(int row) const {
         bool across = code & (tty_arm_left | tty_arm_right);
         bool down = code & (tty_arm_up | tty_arm_down);
         s += across && down ? '+' : across ? '-' : '|';
+        break;
+      }
+      case tty_outline_line: {
+        bool across = code & (tty_arm_left | tty_arm_right);
+        bool down = code & (tty_arm_up | tty_arm_down);
+        s += across && down ? '*' : across ? '=' : '!';
         break;
       }
       case tty_shade:

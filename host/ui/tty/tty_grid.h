@@ -65,9 +65,10 @@
 // its details in the low bits.
 constexpr uint16_t tty_line = 0x100;  // line art, | the arms below
 constexpr uint16_t tty_arm_up = 1, tty_arm_down = 2, tty_arm_left = 4, tty_arm_right = 8;
-constexpr uint16_t tty_shade = 0x200;      // | 1 light, 2 medium
-constexpr uint16_t tty_half = 0x300;       // | 1 upper, 2 lower, 3 left, 4 right half in fg
-constexpr uint16_t tty_close_box = 0x400;  // a window's close box
+constexpr uint16_t tty_shade = 0x200;         // | 1 light, 2 medium
+constexpr uint16_t tty_half = 0x300;          // | 1 upper, 2 lower, 3 left, 4 right half in fg
+constexpr uint16_t tty_close_box = 0x400;     // a window's close box
+constexpr uint16_t tty_outline_line = 0x500;  // an outline's double line, | the arms
 constexpr uint16_t tty_kind_mask = 0x700;
 
 // A window's part of the screen, and a point on its grid of cells.
@@ -96,6 +97,15 @@ struct tty_cell {
   bool dim = false;         // a character drawn dimmed (a disabled button's text)
   bool bold = false;        // the label of the button Return chooses
   bool operator==(const tty_cell&) const = default;
+};
+
+// An outline over the screen (a window being dragged, a rubber box): shown as the frame a
+// layer with this area and origin would have, in the cells that frame would take, as far as
+// they lie inside clip. The cells under it show what they show without it.
+struct tty_outline {
+  env_rect area;
+  env_point origin;
+  env_rect clip;
 };
 
 class env_core;
@@ -129,7 +139,14 @@ class tty_grid {
   void update(const env_screen& screen, const env_rect& changed);
   void update_all(const env_screen& screen) { update(screen, screen.bounds()); }
 
-  // A row as plain text, for tests and logs: characters as they are, line art as + - |,
+  // The outlines over the cells, in double lines (so that one lying on a frame still shows)
+  // drawn in ink, or in paper over a cell of ink: at() shows the cells without them,
+  // shown_at() with them.
+  void set_outlines(const std::vector<tty_outline>& outlines, uint8_t ink, uint8_t paper);
+  tty_cell shown_at(int col, int row) const;
+
+  // A row as shown (outlines too) in plain text, for tests and logs: characters as they are,
+  // line art as + - |, an outline's lines as * = !,
   // shades as ':', halves as '#', blanks as spaces.
   std::string row_text(int row) const;
 
@@ -192,5 +209,7 @@ class tty_grid {
   std::vector<int> layer_of_;    // the cell's layer, -1 for the desktop's
   std::vector<env_point> box_;   // the top left pixel of the cell's box on its layer's grid
   std::vector<notes> notes_;
-  std::vector<shown_glyph> shown_;  // the character each cell shows, when it shows one
+  std::vector<shown_glyph> shown_;      // the character each cell shows, when it shows one
+  std::vector<uint16_t> outline_arms_;  // the arms of the outlines' lines in each cell
+  uint8_t outline_ink_ = 0, outline_paper_ = 0;
 };

@@ -12,6 +12,13 @@ const uint16_t box_drawing[16] = {
   0x2500, 0x2514, 0x250C, 0x251C,  // right; with up, down, both
   0x2500, 0x2534, 0x252C, 0x253C,  // left and right; with up, down, both
 };
+// The same in double lines.
+const uint16_t double_box_drawing[16] = {
+  0x0020, 0x2551, 0x2551, 0x2551,
+  0x2550, 0x255D, 0x2557, 0x2563,
+  0x2550, 0x255A, 0x2554, 0x2560,
+  0x2550, 0x2569, 0x2566, 0x256C,
+};
 
 // A terminal's standard colours as xterm shows them.
 const env_rgb terminal_colours[16] = {
@@ -36,6 +43,8 @@ uint32_t tty_unicode(const tty_cell& cell) {
       return dos_cp437[code & 0xFF];
     case tty_line:
       return box_drawing[code & 15];
+    case tty_outline_line:
+      return double_box_drawing[code & 15];
     case tty_shade:
       return (code & 3) == 1 ? 0x2591 : 0x2592;
     case tty_half:

@@ -458,6 +458,33 @@ TEST_F(WindowGridTest, AWindowsEdgeOverAnotherTitleKeepsItsRowAndTheTitleTakesTh
   EXPECT_EQ(row(5, 1, 23), "| x|  Print Spooler  |");
 }
 
+TEST_F(WindowGridTest, AnOutlineIsAFrameOfCellsOverWhatTheyShow) {
+  // The spooler's frame (columns 1 to 22, rows 4 to 24) moved 48 pixels left and up: on its
+  // grid, columns -1 (off the screen) to 16 and rows 1 to 21, below the menu bar.
+  const tty_layer spooler = window({16, 72, 162, 309}, "Print Spooler");
+  screen.fill({120, 152, 24, 32}, screen.black(), all);
+  grid.set_layers({spooler});
+  update();
+  const std::string title = row(5, 0, 30);
+  const env_rect desk{0, 20, 640, 380};
+  grid.set_outlines({{{-32, 24, 162, 309}, {-31, 44}, desk}}, screen.black(), screen.white());
+  constexpr uint16_t down = tty_arm_up | tty_arm_down;
+  EXPECT_EQ(row(0, 2, 6), "Desk") << "nothing of it on the menu bar";
+  EXPECT_EQ(row(1, 0, 18), std::string(16, '=') + "*:");
+  EXPECT_EQ(grid.shown_at(16, 1).code, tty_outline_line | tty_arm_left | tty_arm_down);
+  EXPECT_EQ(grid.shown_at(16, 4).code, tty_outline_line | down) << "across the window's edge";
+  EXPECT_EQ(row(5, 0, 30), title.substr(0, 16) + "!" + title.substr(17)) << "over the title";
+  EXPECT_EQ(grid.shown_at(16, 12).code, tty_outline_line | down);
+  EXPECT_EQ(grid.shown_at(16, 12).fg, screen.black()) << "on the window's cyan";
+  EXPECT_EQ(grid.shown_at(16, 12).bg, screen.colour(3));
+  EXPECT_EQ(grid.shown_at(16, 10).fg, screen.white()) << "on black";
+  EXPECT_EQ(row(21, 0, 18), std::string(16, '=') + "* ");
+  EXPECT_EQ(grid.shown_at(16, 21).code, tty_outline_line | tty_arm_left | tty_arm_up);
+  EXPECT_EQ(grid.shown_at(17, 12), grid.at(17, 12)) << "the cells beside it as they are";
+  grid.set_outlines({}, screen.black(), screen.white());
+  EXPECT_EQ(row(5, 0, 30), title);
+}
+
 TEST_F(DeskGridTest, AShadowInTheRowBelowADialogsFrameIsALightShade) {
   // The frame in the last two pixels of a row, the shadow in the first four of the next.
   const env_rect root{128, 125, 384, 142};

@@ -1,8 +1,8 @@
 // Whole screens of the terminal compared with the text grids in expected/: the desk menu
 // over each tool's window, the three windows where they open, the file picker over a window,
-// an alert and printer 0's dialog, in colour and (the desk menu, the alert) on the one-plane
-// screen. The time and date
-// the Clock shows are masked ("hh: mm  xm", "mm/ dd/ yy").
+// an alert, printer 0's dialog and a window's outline as it is dragged, in colour and (the
+// desk menu, the alert) on the one-plane screen. The time and date the Clock shows are
+// masked ("hh: mm  xm", "mm/ dd/ yy").
 //
 // When the drawing changes on purpose, a failing test leaves the screen it saw beside the
 // expected one as NAME.txt.actual, to look at and rename; with DESKTRIO_UPDATE_EXPECTED=1 in
@@ -144,6 +144,26 @@ TEST_F(TtyScreen, AnAlertOverTheSpooler) {
   // The button Return chooses has its label bold as well ("[< OK >]").
   std::string seen = pane(true);
   EXPECT_NE(seen.find("\033[1mOK"), std::string::npos) << seen;
+}
+
+// A window dragged by its title: the outline shows as the frame the window would have where
+// it is let go, over the window without striping it; let go, the window lies in those cells.
+TEST_F(TtyScreen, ADraggedWindowsOutlineIsTheFrameItWouldHave) {
+  start(80, 25);
+  ASSERT_NO_FATAL_FAILURE(open_tool(1, "MC"));
+  const cell_at title = find("Calculator");
+  const cell_at corner = find("┌──┬");
+  mouse(0, {title.col + 4, title.row});
+  mouse(32, {title.col - 2, title.row + 3});
+  screen_is("drag-outline-over-calculator");
+  mouse(3, {title.col - 2, title.row + 3});
+  EXPECT_TRUE(ui_poll(
+      [&] {
+        const cell_at now = find("┌──┬");
+        return now.col == corner.col - 6 && now.row == corner.row + 3;
+      },
+      patience_ms))
+      << "the window's corner where the outline's was";
 }
 
 // Printer 0's choices in a framed list, its top edge on a row of its own, the one in use
