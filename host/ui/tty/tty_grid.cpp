@@ -458,7 +458,8 @@ void tty_grid::settle_row(const env_screen& screen, int row) {
           break;
         }
         if (kind == tty_line || kind == tty_half || (d.code == ' ' && d.bg == text.bg) ||
-            (d.code == ' ' && behind_text(screen, i, shown_[t], text.bg))) {
+            (d.code == ' ' && behind_text(screen, i, shown_[t], text.bg)) ||
+            (kind == tty_shade && shown_[t].dim && dimmed_ink(screen, i, text.fg))) {
           cells_[i] = {' ', text.fg, text.bg};
         } else {
           break;
@@ -466,6 +467,23 @@ void tty_grid::settle_row(const env_screen& screen, int row) {
       }
     }
   }
+}
+
+// Whether the cell's pixels of the ink are all dimmed ones, as a disabled object's frame
+// shows beside its dimmed label: every other pixel left of them, the rest white.
+bool tty_grid::dimmed_ink(const env_screen& screen, size_t cell, uint8_t ink) const {
+  const env_point at = box_[cell];
+  const env_rect part =
+      env_intersect({at.x, at.y, cell_w, cell_h},
+                    env_intersect(screen.bounds(), band(static_cast<int>(cell) / cols_)));
+  int inked = 0;
+  for (int y = part.y; y < part.bottom(); y++)
+    for (int x = part.x; x < part.right(); x++) {
+      if (screen.pixel(x, y) != ink) continue;
+      if (((x + y) & 1) == 0) return false;
+      inked++;
+    }
+  return inked > 0;
 }
 
 // Whether the cell's pixels beside the character, in the rows its box spans, are all of the

@@ -43,7 +43,8 @@
 // button's or a list's edge just above or below the characters) and a half block there show
 // as blanks in the text's colours, a corner there as the frame's side, and a blank whose
 // pixels beside the characters are their background (a list's selected entry) takes the
-// text's colours.
+// text's colours. Beside dimmed text a disabled button's dotted frame shows as blanks too,
+// so the button reads as its enabled neighbours do, its label dim.
 //
 // The environment's own parts read as such whatever their pixels share a cell with: a
 // window's title row is its frame's sides, the close box and the line beside it, and the
@@ -191,6 +192,7 @@ class tty_grid {
   // The cells of a row as shown: beside text, what is drawn from the pixels gives way to it.
   void settle_row(const env_screen& screen, int row);
   bool behind_text(const env_screen& screen, size_t cell, const shown_glyph& g, uint8_t bg) const;
+  bool dimmed_ink(const env_screen& screen, size_t cell, uint8_t ink) const;
   void dress_row(const env_screen& screen, int row);
   const shown_glyph& glyph_at(int col, int row) const {
     return shown_[static_cast<size_t>(row) * cols_ + col];

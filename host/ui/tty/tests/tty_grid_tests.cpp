@@ -458,6 +458,35 @@ TEST_F(WindowGridTest, AWindowsEdgeOverAnotherTitleKeepsItsRowAndTheTitleTakesTh
   EXPECT_EQ(row(5, 1, 23), "| x|  Print Spooler  |");
 }
 
+// A window's buttons as the spooler has them, white in a frame two pixels wide; the one
+// disabled is dimmed whole, its frame dotted: it reads as the other does, its label dim.
+TEST_F(WindowGridTest, ADisabledButtonReadsAsAButtonWithItsLabelDim) {
+  const tty_layer spooler = window({16, 72, 162, 309}, "Print Spooler");
+  const char* labels[] = {"Add Name...", "Delete Name"};
+  screen.fill({17, 92, 160, 288}, screen.colour(5), all);
+  for (int b = 0; b < 2; b++) {
+    const env_rect r{33, 316 + 32 * b, 128, 16};
+    screen.fill(r, screen.white(), all);
+    screen.frame(r, 2, screen.black(), all);
+    screen.text(r.x + 20, r.y, labels[b], 11, screen.black(), screen.white(), all);
+    if (b == 1) screen.dim(r, all);
+  }
+  grid.set_layers({spooler});
+  update();
+  const int enabled = 20, disabled = 22;
+  ASSERT_EQ(row(enabled, 2, 22).find("Add Name..."), 5u) << grid.row_text(enabled);
+  ASSERT_EQ(row(disabled, 2, 22).find("Delete Name"), 5u) << grid.row_text(disabled);
+  for (int col = 2; col < 22; col++) {
+    const tty_cell& a = grid.at(col, enabled);
+    const tty_cell& d = grid.at(col, disabled);
+    EXPECT_EQ(d.code & tty_kind_mask, a.code & tty_kind_mask)
+        << col << ": " << grid.row_text(disabled);
+    EXPECT_EQ(d.bg, a.bg) << col;
+    const bool label = col >= 7 && col < 18 && d.code != ' ';
+    EXPECT_EQ(d.dim, label) << col;
+  }
+}
+
 TEST_F(WindowGridTest, AnOutlineIsAFrameOfCellsOverWhatTheyShow) {
   // The spooler's frame (columns 1 to 22, rows 4 to 24) moved 48 pixels left and up: on its
   // grid, columns -1 (off the screen) to 16 and rows 1 to 21, below the menu bar.
