@@ -57,6 +57,27 @@ const dec_case mul_short_cases[] = {
     {"48 00 00 00 00 00 73 58 39 11", "48 00 00 00 00 00 47 80 17 53", "4F 00 10 03 00 00 27 10 60 60", "places 9 to 12 all 0"},
     {"48 00 00 00 00 00 94 51 10 28", "48 00 00 00 00 00 11 75 57 35", "4F 00 40 13 92 86 84 12 99 99", "places 1 to 4 all 9"},
 };
+// The edges of the short way: a product of exactly 10^14, the top of the exponent range with
+// 15 and 16 digits, nibbles above 9 in places 1 to 8 (read as the number they make), a first
+// digit 0 or seven of them where normalising does or does not take the exponent below 1, two
+// signs, and multipliers of byte 0 0x80.
+const dec_case mul_short_edge_cases[] = {
+    {"41 00 00 00 00 00 00 00 00 10", "41 00 00 00 00 00 00 00 00 10", "41 00 00 00 00 00 00 00 00 10", "1 x 1: a product of 10^14, 15 digits"},
+    {"7F 00 00 00 00 00 00 00 00 20", "40 00 00 00 00 00 00 00 00 50", "7F 00 00 00 00 00 00 00 00 10", "16 digits at exponent 127"},
+    {"7F 00 00 00 00 00 00 00 00 20", "40 00 00 00 00 00 00 00 00 30", "7E 00 00 00 00 00 00 00 00 60", "15 digits from e of 127"},
+    {"01 00 00 00 00 00 00 00 00 20", "41 00 00 00 00 00 00 00 00 50", "02 00 00 00 00 00 00 00 00 10", "16 digits at e of 2"},
+    {"41 00 00 00 00 00 00 00 0A 12", "41 00 00 00 00 00 00 00 00 30", "41 00 00 00 00 00 00 00 30 36", "a nibble above 9 in place 4"},
+    {"41 00 00 00 00 00 0F 00 00 10", "41 00 00 00 00 00 00 00 00 20", "41 00 00 00 00 00 30 00 00 20", "a nibble above 9 in place 8"},
+    {"41 00 00 00 00 00 00 00 00 A0", "41 00 00 00 00 00 00 00 00 20", "42 00 00 00 00 00 00 00 00 20", "a nibble above 9 in place 1 carries above it"},
+    {"01 00 00 00 00 00 00 00 00 05", "41 00 00 00 00 00 00 00 00 20", "00", "a first digit 0 at exponent 1 acts as zero"},
+    {"02 00 00 00 00 00 00 00 00 05", "41 00 00 00 00 00 00 00 00 20", "02 00 00 00 00 00 00 00 00 10", "a first digit 0 at exponent 2"},
+    {"09 00 00 00 00 00 01 00 00 00", "41 00 00 00 00 00 00 00 00 20", "02 00 00 00 00 00 00 00 00 20", "seven 0s first at exponent 9"},
+    {"08 00 00 00 00 00 01 00 00 00", "41 00 00 00 00 00 00 00 00 20", "01 00 00 00 00 00 00 00 00 20", "seven 0s first at exponent 8"},
+    {"07 00 00 00 00 00 01 00 00 00", "41 00 00 00 00 00 00 00 00 20", "00", "seven 0s first at exponent 7 act as zero"},
+    {"C8 00 00 00 00 00 78 56 34 12", "C8 00 00 00 00 00 21 43 65 87", "50 00 38 46 37 22 20 15 82 10", "eight digits each, both negative"},
+    {"48 00 00 00 00 00 78 56 34 12", "80 00 00 00 00 00 00 00 00 50", "87 00 00 00 00 00 90 83 72 61", "a short multiplier of byte 0 0x80"},
+    {"48 00 00 00 00 00 99 99 99 99", "80 00 00 00 00 00 99 99 99 99", "88 00 01 00 00 00 98 99 99 99", "eight nines times eight of byte 0 0x80"},
+};
 // clang-format on
 
 TEST(DecMul, Table) {
@@ -65,6 +86,10 @@ TEST(DecMul, Table) {
 
 TEST(DecMul, ShortOperandsAndJustBeyond) {
   for (const dec_case& c : mul_short_cases) EXPECT_TRUE(gives(dec_mul, c));
+}
+
+TEST(DecMul, EdgesOfTheShortWay) {
+  for (const dec_case& c : mul_short_edge_cases) EXPECT_TRUE(gives(dec_mul, c));
 }
 
 TEST(DecMul, OddOperandsAndRangeEdges) {
