@@ -9,6 +9,9 @@
 namespace {
 
 constexpr uint64_t ten17 = 100000000000000000, ten18 = 10 * ten17;
+#if DEC_X86_64
+constinit const uint64_t ten4 = 10000;  // a multiplier from memory keeps a register free
+#endif
 
 // The value of each byte of places 1 to 8 weighed by its place: v[3] for byte 9 (places 1
 // and 2, by 10^6), v[2] for byte 8 (by 10^4), v[1] for byte 7 (by 100), v[0] for byte 6. A
@@ -167,39 +170,60 @@ void dec_mul(bcd_num& result, const bcd_num& right, const bcd_num& left) {
   // place 1, and the exponent is one lower. The two bytes 0 summed, less 64 and that one:
   // the exponent bits give e (1 to 127 here, as e was at least 2), and the sign bits give
   // their exclusive or in bit 7, two of them carrying out of the byte.
-  uint64_t v = product;
   uint64_t byte0 = l.lo + r.lo;
+  const uint16_t* packed = dec_packed4.v;
 #if DEC_X86_64
+  // v / 10^12 and the rest of v as a fraction of 10^12 in 64 bits, from one multiplication
+  // of the product by 2^99 / 10^12 rounded up (ten times that for 15 digits). The rounding
+  // puts the fraction above its value by 4 x 10^-16 to 4 x 10^-15, never below, so each
+  // 4-digit group after the first is the top half of the fraction times 10^4, exactly, and
+  // the low half is the next fraction: one multiplication for each group and nothing else,
+  // as the steps after the product are what this path's time goes on. Written out, as the
+  // compiler widens a multiplication by a constant above 2^63 with a correction and saves
+  // registers on the stack for it, each slower than the steps saved.
+  uint64_t scale = 633825300114114701;  // 2^99 / 10^12, rounded up
   __asm__(
-      "cmp %[ten15], %[v]\n\t"
-      "cmovb %[tenfold], %[v]\n\t"
+      "cmp %[ten15], %[product]\n\t"
+      "cmovb %[tenfold], %[scale]\n\t"
       "sbb $64, %[byte0]"
-      : [v] "+r"(v), [byte0] "+r"(byte0)
-      : [ten15] "r"((uint64_t)1000000000000000), [tenfold] "r"(product * 10)
+      : [scale] "+r"(scale), [byte0] "+r"(byte0)
+      : [product] "r"(product), [ten15] "r"((uint64_t)1000000000000000),
+        [tenfold] "r"((uint64_t)6338253001141147010)
       : "cc");
+  uint64_t fraction = product, top, group2, group1, group0;
+  __asm__(
+      "mulq %[scale]\n\t"
+      "mov %%rdx, %[top]\n\t"
+      "shrd $35, %%rdx, %%rax\n\t"
+      "mulq %[ten4]\n\t"
+      "mov %%rdx, %[group2]\n\t"
+      "mulq %[ten4]\n\t"
+      "mov %%rdx, %[group1]\n\t"
+      "mulq %[ten4]"
+      : "+a"(fraction),
+        "=&d"(group0), [top] "=&r"(top), [group2] "=&r"(group2), [group1] "=&r"(group1)
+      : [scale] "r"(scale), [ten4] "m"(ten4)
+      : "cc");
+  // Bytes 0 to 7 are put together in a vector register, each group inserted from the table
+  // as it is found, and stored as one word, as they are read again.
+  __m128i low = _mm_cvtsi32_si128((int)(uint8_t)byte0);
+  low = _mm_insert_epi16(low, packed[group2], 3);
+  low = _mm_insert_epi16(low, packed[group1], 2);
+  low = _mm_insert_epi16(low, packed[group0], 1);
+  _mm_storeu_si64(result.b, low);
+  uint16_t high = packed[top >> 35];
+  std::memcpy(result.b + 8, &high, 2);
 #else
+  uint64_t v = product;
   uint64_t lower = product < 1000000000000000;
   uint64_t mask = dec_unpredictable(0 - lower);
   v ^= (v ^ product * 10) & mask;
   byte0 -= 64 + lower;
-#endif
   // Its 4-digit groups, found from v and from v / 10^8 (below 10^8, where the short
   // reciprocal is exact), and looked up.
   uint64_t q4 = (uint64_t)(((dec_u128)v * 7378697629483821) >> 64) >> 2;   // v / 10^4
   uint64_t q8 = (uint64_t)(((dec_u128)v * 3022314549036573) >> 64) >> 14;  // v / 10^8
   uint64_t q12 = (q8 * 109951163) >> 40;                                   // q8 / 10^4
-  const uint16_t* packed = dec_packed4.v;
-#if DEC_X86_64
-  // Bytes 0 to 7 are put together in a vector register, each group inserted from the table
-  // as it is found, and stored as one word, as they are read again.
-  __m128i low = _mm_cvtsi32_si128((int)(uint8_t)byte0);
-  low = _mm_insert_epi16(low, packed[v - q4 * 10000], 1);
-  low = _mm_insert_epi16(low, packed[q4 - q8 * 10000], 2);
-  low = _mm_insert_epi16(low, packed[q8 - q12 * 10000], 3);
-  _mm_storeu_si64(result.b, low);
-  uint16_t high = packed[q12];
-  std::memcpy(result.b + 8, &high, 2);
-#else
   uint64_t places5to16 = (uint64_t)packed[q8 - q12 * 10000] << 48 |
                          (uint64_t)packed[q4 - q8 * 10000] << 32 |
                          (uint64_t)packed[v - q4 * 10000] << 16;
