@@ -39,7 +39,8 @@ const dec_case mul_odd_cases[] = {
 // Operands of at most 8 significant digits, whose product is exact, and those just beyond:
 // products of 15 and 16 digits, at the bottom of the exponent range, a first digit 0 in
 // places 1 to 8 against the smallest 8-digit multiplier, and products whose 4-digit groups
-// are all 0 or all 9 where one group's quotient is found from the next.
+// are all 0 or all 9 where one group's quotient is found from the next, or where the last
+// groups' fraction of 10^12 is exactly 0 or just below 1.
 const dec_case mul_short_cases[] = {
     {"48 00 00 00 00 00 99 99 99 99", "48 00 00 00 00 00 99 99 99 99", "50 00 01 00 00 00 98 99 99 99", "eight nines squared: 16 digits"},
     {"48 00 00 00 00 00 78 56 34 12", "C8 00 00 00 00 00 21 43 65 87", "D0 00 38 46 37 22 20 15 82 10", "eight digits each"},
@@ -56,6 +57,12 @@ const dec_case mul_short_cases[] = {
     {"48 00 00 00 00 00 71 72 23 17", "48 00 00 00 00 00 79 39 06 67", "50 00 09 13 36 80 99 99 55 11", "places 5 to 8 all 9"},
     {"48 00 00 00 00 00 73 58 39 11", "48 00 00 00 00 00 47 80 17 53", "4F 00 10 03 00 00 27 10 60 60", "places 9 to 12 all 0"},
     {"48 00 00 00 00 00 94 51 10 28", "48 00 00 00 00 00 11 75 57 35", "4F 00 40 13 92 86 84 12 99 99", "places 1 to 4 all 9"},
+    {"48 00 00 00 00 00 00 00 00 75", "48 00 00 00 00 00 00 00 00 80", "50 00 00 00 00 00 00 00 00 60", "places 2 to 16 all 0"},
+    {"48 00 00 00 00 00 92 49 60 31", "48 00 00 00 00 00 75 68 04 48", "50 00 00 00 00 00 11 52 18 15", "places 9 to 16 all 0"},
+    {"48 00 00 00 00 00 51 18 76 16", "48 00 00 00 00 00 00 30 31 34", "4F 00 00 00 63 33 39 49 51 57", "15 digits: places 13 to 16 all 0 once moved"},
+    {"48 00 00 00 00 00 11 49 87 51", "48 00 00 00 00 00 09 78 62 24", "50 00 99 99 99 99 53 56 77 12", "places 9 to 16 all 9"},
+    {"48 00 00 00 00 00 63 46 61 43", "48 00 00 00 00 00 73 92 21 14", "4F 00 90 99 99 99 79 68 01 62", "15 digits: places 9 to 15 all 9"},
+    {"48 00 00 00 00 00 61 05 96 83", "48 00 00 00 00 00 59 29 11 59", "50 00 99 99 00 00 72 15 63 49", "places 9 to 12 all 0, 13 to 16 all 9"},
 };
 // The edges of the short way: a product of exactly 10^14, the top of the exponent range with
 // 15 and 16 digits, nibbles above 9 in places 1 to 8 (read as the number they make), a first
