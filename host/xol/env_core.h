@@ -189,6 +189,7 @@ class env_core final : private env_desktop_input {
   // ... with the shift state of the moment (a shift-click).
   void input_button(bool down, int x, int y, uint16_t shift) {
     moved_to(x, y);
+    if (down) menu_by_keys_ = false;  // a press chooses an entry or closes the menu
     events_.input_button(down, x, y, shift);
   }
   // A quit that just ends (a script done, a signal to end), and a person's quit (the window
@@ -206,6 +207,12 @@ class env_core final : private env_desktop_input {
   }
   // The keyboard pointer: whether it is on, and whether its key holds the button down.
   bool key_pointer_on() const { return key_pointer_; }
+  // A front end whose cells moved under the keyboard pointer that stands still (a menu
+  // opened or closed over it, with a grid of its own): its next click goes to at, the middle
+  // of what its cell shows now.
+  void key_pointer_replaced(env_point at) {
+    if (key_pointer_) input_at_ = at;
+  }
   bool key_pointer_holding() const { return key_holding_; }
   // Queues the clicks that open the menu holding an entry with this text (blanks around
   // either ignored) and choose it. False when no entry has that text.
@@ -278,6 +285,7 @@ class env_core final : private env_desktop_input {
   void moved_to(int x, int y);
   void set_key_pointer(bool on);
   bool key_pointer_key(uint16_t key, uint16_t shift);
+  bool menu_key(uint16_t key, uint16_t shift);
   void key_pointer_step(int cols, int rows);
   void key_pointer_shown();
   // A dialog (an alert, the file picker, a list, Keys...) shown and worked until it is done:
@@ -335,6 +343,9 @@ class env_core final : private env_desktop_input {
   env_point input_at_;
   bool key_pointer_ = false;
   bool key_holding_ = false;
+  // A menu opened by F10 while the keyboard pointer is on is open (or opens once the input
+  // queued so far is taken): the arrows, Return and Escape work the menu.
+  bool menu_by_keys_ = false;
   int hide_depth_ = 0;
   int pointer_form_ = 0;
   int lock_depth_ = 0;

@@ -7,6 +7,10 @@
 // arrows reach the dialog; F9 turns it on inside as anywhere, and as the dialog goes the
 // pointer comes back if it was on before.
 //
+// A menu opened by F10 is worked by the keys as with the pointer off: while it is open the
+// arrows, Return and Escape are the menu's (Space still clicks where the pointer is). The
+// pointer stays where it was, and clicks what its cell shows over the menu.
+//
 // Its keys become the same raw input a mouse gives (a move, a press and a release), queued
 // in order with the rest, so a click by keys reaches whatever a mouse click there reaches:
 // a menu, a frame, a tool's objects, a dialog's buttons.
@@ -27,8 +31,33 @@ constexpr int long_step = 4;  // cells that Shift and an arrow move
 
 void env_core::input_key(uint16_t key, uint16_t shift) {
   if (key == env_key_f9 && !(shift & control_or_alternate)) return set_key_pointer(!key_pointer_);
-  if (key_pointer_ && key_pointer_key(key, shift)) return;
+  if (key_pointer_ && !menu_key(key, shift) && key_pointer_key(key, shift)) return;
   events_.input_key(key, shift);
+}
+
+// Told at the time each key comes, as the pointer's keys are: F10 opens the menus when
+// nothing modal is open (or about to open), and closes a menu it opened; Return and Escape
+// end such a menu. True for a key that goes to the menu.
+bool env_core::menu_key(uint16_t key, uint16_t shift) {
+  if (shift & control_or_alternate) return false;
+  if (key == env_key_f10) {
+    menu_by_keys_ = !menu_by_keys_ && !events_.modal_active();
+    return true;
+  }
+  if (!menu_by_keys_) return false;
+  switch (key) {
+    case key_up:
+    case key_down:
+    case key_left:
+    case key_right:
+      return true;
+    default:
+      break;
+  }
+  const auto ch = static_cast<uint8_t>(key & 0xFF);
+  if (ch != '\r' && ch != 0x1B) return false;
+  menu_by_keys_ = false;
+  return true;
 }
 
 // A mouse that moves while the keyboard pointer is on takes it along.
@@ -47,6 +76,7 @@ void env_core::set_key_pointer(bool on) {
     events_.input_button(false, input_at_.x, input_at_.y, 0);
   }
   key_pointer_ = on;
+  menu_by_keys_ = false;
   if (on) key_pointer_step(0, 0);
   key_pointer_shown();
 }
@@ -74,13 +104,15 @@ bool env_core::key_pointer_key(uint16_t key, uint16_t shift) {
   switch (key & 0xFF) {
     case ' ':
     case '\r':
-      // A click; with the button held by D, the drop.
+      // A click; with the button held by D, the drop. Either chooses or closes a menu.
+      menu_by_keys_ = false;
       if (!key_holding_) events_.input_button(true, x, y, 0);
       key_holding_ = false;
       events_.input_button(false, x, y, 0);
       return true;
     case 'd':
     case 'D':
+      menu_by_keys_ = false;
       // D holds the button down and lets it go again: a terminal tells no key's release, so
       // holding a key itself cannot hold the button.
       key_holding_ = !key_holding_;

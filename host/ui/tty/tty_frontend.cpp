@@ -199,11 +199,22 @@ void tty_frontend::present(const env_screen& screen, const env_region& dirty) {
   }
   if (grid_.set_layers(tty_layers_of(core_))) {
     grid_.update_all(*screen_);
+    pointer_follows_cells();
   } else {
     for (const env_rect& r : dirty) grid_.update(*screen_, r);
   }
   grid_.set_outlines(outlines, screen.black(), screen.white());
   paint();
+}
+
+// A menu opened or closed over the keyboard pointer standing in a cell: it clicks what the
+// cell shows now, at once, not only from its next step.
+void tty_frontend::pointer_follows_cells() {
+  if (pointer_col_ < 0 || pointer_col_ != placed_col_ || pointer_row_ != placed_row_) return;
+  const env_point p = grid_.cell_centre(placed_col_, placed_row_);
+  if (p == placed_at_) return;
+  placed_at_ = p;
+  core_.key_pointer_replaced(p);
 }
 
 short tty_frontend::pair_for(int fg, int bg) {

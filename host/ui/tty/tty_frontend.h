@@ -77,6 +77,7 @@ class tty_frontend final : public env_frontend {
   void key(env_core& core, bool is_code, uint32_t value);
   void mouse(env_core& core, const tty_input& report);
   bool fits() const;
+  void pointer_follows_cells();
   void paint();
   void paint_cell(int col, int row, const tty_cell& cell, bool marked = false);
   short pair_for(int fg, int bg);

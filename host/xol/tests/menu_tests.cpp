@@ -120,10 +120,12 @@ TEST_F(Menus, TheRightEndShowsTheStatusAndFollowsItsChanges) {
 }
 
 // F10 opens the menu bar; the arrows, Return, Space and Escape work it. The keys typed
-// while it is open are its own: none reaches the accessory, and the screen comes back.
+// while it is open are its own: none reaches the accessory, and the screen comes back. With
+// the keyboard pointer on, the menu F10 opens takes the arrows, Return and Escape all the
+// same; the pointer stays where it is, on.
 TEST_F(Menus, TheKeyboardWorksTheMenus) {
   constexpr uint16_t f10 = 0x4400, up = 0x4800, down = 0x5000, left = 0x4B00, right = 0x4D00;
-  constexpr uint16_t ret = 0x1C0D, space = 0x3920, esc = 0x011B, five = 0x0635;
+  constexpr uint16_t ret = 0x1C0D, space = 0x3920, esc = 0x011B, five = 0x0635, f9 = 0x4300;
   struct keys_case {
     std::vector<uint16_t> keys;
     std::vector<int16_t> sent;  // message type and menu id of each message that follows
@@ -141,19 +143,31 @@ TEST_F(Menus, TheKeyboardWorksTheMenus) {
   };
   messages();
   const std::vector<uint8_t> before = pixels();
-  for (const keys_case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.keys));
-    for (uint16_t k : c.keys) core->input_key(k);
-    std::vector<int16_t> sent;
-    for (const env_message& m : messages()) {
-      sent.push_back(m[0]);
-      sent.push_back(m[4]);
+  for (bool pointer : {false, true}) {
+    if (pointer) {
+      core->input_move(300, 200);
+      core->input_key(f9);
     }
-    EXPECT_EQ(sent, c.sent);
-    EXPECT_EQ(wait_event(xol_ev_key | xol_ev_timer, 0).events, xol_ev_timer)
-        << "no key reached the accessory";
-    EXPECT_EQ(pixels(), before);
+    const env_point at = frontend.key_at;
+    for (const keys_case& c : cases) {
+      SCOPED_TRACE(testing::PrintToString(c.keys) + (pointer ? " with the pointer on" : ""));
+      for (uint16_t k : c.keys) core->input_key(k);
+      std::vector<int16_t> sent;
+      for (const env_message& m : messages()) {
+        sent.push_back(m[0]);
+        sent.push_back(m[4]);
+      }
+      // Space is still the pointer's click: off the menu, it closes the menu.
+      const bool clicked = pointer && c.keys.back() == space;
+      EXPECT_EQ(sent, clicked ? std::vector<int16_t>{} : c.sent);
+      EXPECT_EQ(wait_event(xol_ev_key | xol_ev_timer, 0).events, xol_ev_timer)
+          << "no key reached the accessory";
+      EXPECT_EQ(pixels(), before);
+      EXPECT_EQ(core->key_pointer_on(), pointer);
+      EXPECT_EQ(frontend.key_at, at) << "the pointer stayed";
+    }
   }
+  core->input_key(f9);
   // A menu a press opened shows no entry highlighted: Return chooses nothing there.
   env_rect t = core->menus()[env_menu_desk].title_rect;
   core->feed_click(t.x + 4, t.y + 4);

@@ -242,4 +242,40 @@ TEST_F(TtyTmux, TheKeyboardPointersCellOverAMenuIsTheEntryItClicks) {
   EXPECT_TRUE(showing("Choose a file")) << "the entry shown under the pointer was clicked";
 }
 
+// With the keyboard pointer on, a menu F10 opens takes the arrows, Return and Escape as it
+// does with the pointer off, and the pointer stays, on. Space is still the pointer's click,
+// and over the menu it clicks the entry its cell shows, from the moment the menu opens.
+TEST_F(TtyTmux, AMenuF10OpensTakesItsKeysWithTheKeyboardPointerOn) {
+  start(80, 25);
+  // The pointer put in row 3, column 4, by a click on the desktop there.
+  click({4, 3});
+  keys({"F9"});
+  auto pointer_at = [&](int col, int row) {
+    return ui_poll(
+        [&] {
+          std::vector<cell_at> cells = reversed_cells(pane(true));
+          return cells.size() == 1 && cells[0].col == col && cells[0].row == row;
+        },
+        patience_ms);
+  };
+  ASSERT_TRUE(pointer_at(4, 3)) << "the pointer in row 3, column 4";
+  keys({"F10"});
+  ASSERT_TRUE(showing("Print Spooler"));
+  keys({"Escape"});
+  EXPECT_TRUE(ui_poll([&] { return find("Print Spooler").col < 0; }, patience_ms))
+      << "Escape closed the menu";
+  EXPECT_TRUE(pointer_at(4, 3)) << "the pointer on, where it was";
+  keys({"F10"});
+  ASSERT_TRUE(showing("Print Spooler"));
+  keys({"Down", "Down", "Enter"});
+  ASSERT_TRUE(showing("Add Name")) << "Down, Down and Return chose the spooler";
+  EXPECT_TRUE(pointer_at(4, 3)) << "the pointer still where it was";
+  // Row 3 of the menu shows the Clock: Space there opens it, as soon as the menu shows (the
+  // spooler's title says "Print Spooler" already; the Clock shows only in the menu).
+  keys({"F10"});
+  ASSERT_TRUE(ui_poll([&] { return find("Clock").row == 3; }, patience_ms));
+  keys({"Space"});
+  EXPECT_TRUE(showing("◷")) << "the entry in the pointer's cell was clicked";
+}
+
 }  // namespace
