@@ -284,7 +284,8 @@ void tty_frontend::paint() {
       char text[200];
       std::snprintf(text, sizeof text,
                     "desktrio needs a terminal of at least %dx%d characters; this one is %dx%d. "
-                    "Make it larger, or press Ctrl-Q to quit.",
+                    "Make it larger, or press Ctrl-Q to quit. Keys typed meanwhile still reach "
+                    "the desktop.",
                     grid_.cols(), grid_.rows(), COLS, LINES);
       // Broken at blanks into lines as wide as the terminal.
       int row = 0;
@@ -414,14 +415,16 @@ void tty_frontend::key(env_core& core, bool is_code, uint32_t value) {
   if (pasting_) {
     if (is_code && value == key_paste_end) {
       pasting_ = false;
-      if (fits()) core.paste_text(pasted_);
+      core.paste_text(pasted_);
     } else if (!is_code && value < 0x80 && pasted_.size() < paste_max_bytes) {
       pasted_ += static_cast<char>(value);
     }
     return;
   }
-  // Nothing shows where a key would go; Ctrl-Q still quits.
-  if (!fits() && (is_code || value != 0x11)) return;
+  // Keys (and pastes) reach the desktop whatever the terminal's size: the desktop keeps
+  // running while the terminal is too small to show it, so what is typed meanwhile (a
+  // calculation, Ctrl-Q) is there, done, once it grows; the line asking for a larger terminal
+  // says so. Dropping them would lose typing the person cannot see being lost.
   tty_key k = tty_key_of(is_code, value);
   if (k.word != 0) core.input_key(k.word, k.shift);
 }

@@ -4,7 +4,8 @@
 // 8x16 cell of the screen, in the terminal's 16 colours where it has them (8 where it has
 // only those), and in black and white otherwise: paper as the terminal's own background,
 // dark areas in reverse video; dimmed text dim, the label of the button Return chooses bold.
-// A terminal smaller than the screen shows a line saying so until it is made larger; a
+// A terminal smaller than the screen shows a line saying so until it is made larger (keys
+// still reach the desktop meanwhile); a
 // larger one shows the screen in its middle, and around it blanks in the terminal's own
 // colours: the terminal's, not the desktop's, so that nothing there looks as if it could be
 // worked, and nothing of an earlier size stays there.

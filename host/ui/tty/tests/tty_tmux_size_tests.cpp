@@ -175,6 +175,24 @@ TEST_F(TtySize, ShrunkBelowTheDesktopAndGrownBackItIsWholeAndTakesInput) {
   EXPECT_TRUE(display_shows("16"));
 }
 
+// Keys typed while the terminal is too small reach the desktop, which keeps running: the
+// calculation typed then shows once the terminal grows, and the line asking for a larger
+// terminal says so.
+TEST_F(TtySize, KeysTypedWhileTooSmallReachTheDesktop) {
+  start(80, 25);
+  keys({"F10", "Enter"});
+  ASSERT_TRUE(display_shows("0"));
+  resize(70, 20);
+  ASSERT_TRUE(saying("this one is 70x20"));
+  EXPECT_TRUE(saying("Keys typed meanwhile still reach the desktop."));
+  type("5+3=");
+  // A paste too, the same way.
+  tmux({"set-buffer", "*2="});
+  tmux({"paste-buffer", "-p", "-t", target_});
+  resize(80, 25);
+  EXPECT_TRUE(display_shows("16")) << "5 + 3 = then * 2 =, typed while it was too small";
+}
+
 // A click in the blanks around the desktop goes nowhere: above the menu bar's Desk it does
 // not open the Desk menu, and the calculator still takes the keys typed after it.
 TEST_F(TtySize, AClickAroundTheDesktopGoesNowhere) {
