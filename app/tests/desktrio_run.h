@@ -39,7 +39,6 @@ class Desktrio : public ::testing::Test {
   std::string printer_option_ = "--printer file:printer.out";
   std::string cups_server_;
 
- private:
   // Runs the shell command, which leaves desktrio's output in out.txt and err.txt.
   run_result run_command(const std::string& cmd);
 };

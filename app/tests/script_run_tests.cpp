@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/tests/desktrio_run.h"
@@ -532,6 +533,21 @@ TEST_F(Desktrio, ABadCommandLineIsRefusedClearly) {
   r = run_args("--version");
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out.rfind("desktrio ", 0), 0u) << r.out;
+}
+
+// Without a runtime directory no Wayland display can be reached: SDL does not try one, so
+// nothing but desktrio's own lines reaches standard error (libwayland's attempt would say
+// "XDG_RUNTIME_DIR is invalid or not set").
+TEST_F(Desktrio, WithoutARuntimeDirectoryOnlyDesktrioSpeaksOnStandardError) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) unsetenv(name);
+  run_result r = run_command("cd '" + dir_.string() + "' && " + environment() +
+                             " env -u XDG_RUNTIME_DIR '" DESKTRIO_BINARY
+                             "' --ui sdl --printer file:p.out < /dev/null > out.txt 2> err.txt");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("there is no display to open a window on"), std::string::npos) << r.err;
+  std::istringstream lines(r.err);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_EQ(line.rfind("desktrio: ", 0), 0u) << "a line not desktrio's: " << line;
 }
 
 // A display named where no server answers is named in the answer, not taken for none (SDL

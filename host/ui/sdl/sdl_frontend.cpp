@@ -40,6 +40,23 @@ std::string no_display_said() {
   return "cannot open the displays " + names[0] + " and " + names[1];
 }
 
+// Without a runtime directory, and with no absolute path in WAYLAND_DISPLAY, no Wayland
+// display can be reached, and libwayland's attempt to connect says so on standard error
+// ("XDG_RUNTIME_DIR is invalid or not set"). SDL is then given its other video drivers only,
+// in its own order; SDL_VIDEODRIVER, when set, still chooses.
+void leave_out_unreachable_wayland() {
+  if (env_set("SDL_VIDEODRIVER") || env_set("XDG_RUNTIME_DIR")) return;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && wayland[0] == '/') return;
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); i++) {
+    const char* d = SDL_GetVideoDriver(i);
+    if (d == nullptr || SDL_strcasecmp(d, "wayland") == 0) continue;
+    drivers += (drivers.empty() ? "" : ",") + std::string(d);
+  }
+  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 // SDL wakes its own wait for events by sending an event to the window over a second
 // connection to the X server, also when an event comes in while it waits. The one sent as the
 // close request comes in may reach the server only after the window is destroyed on the main
@@ -104,6 +121,7 @@ std::unique_ptr<sdl_frontend> sdl_frontend::open(int width, int height,
   // A screen saver may come while desktrio sits idle, as with any other program.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   keep_x_errors();
+  leave_out_unreachable_wayland();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     // SDL's reason too when a display is named (or, in a test, only a driver of SDL's).
     if (env_set("DISPLAY") || env_set("WAYLAND_DISPLAY")) {
