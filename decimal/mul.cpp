@@ -13,46 +13,56 @@ constexpr uint64_t ten17 = 100000000000000000, ten18 = 10 * ten17;
 constinit const uint64_t ten4 = 10000;  // a multiplier from memory keeps a register free
 #endif
 
-// The value of each byte of places 1 to 8 weighed by its place: v[3] for byte 9 (places 1
-// and 2, by 10^6), v[2] for byte 8 (by 10^4), v[1] for byte 7 (by 100), v[0] for byte 6. A
-// nibble above 9, or a first digit 0 in byte 9, weighs 10^9: one such byte makes the product
-// with any other operand the short way takes 10^16 or more, and four of them on both sides
-// (4 x 10^9 each) still multiply within 64 bits.
-struct short_weight_table {
-  uint32_t v[4][256];
-};
-constexpr short_weight_table make_short_weights() {
-  short_weight_table t{};
-  uint32_t weight = 1;
-  for (int j = 0; j < 4; ++j) {
-    for (int x = 0; x < 256; ++x) {
-      bool refused = (x >> 4) > 9 || (x & 15) > 9 || (j == 3 && x < 16);
-      t.v[j][x] = refused ? 1000000000 : (uint32_t)((x >> 4) * 10 + (x & 15)) * weight;
-    }
-    weight *= 100;
-  }
-  return t;
-}
-constexpr short_weight_table short_weights = make_short_weights();
-
-// Places 1 to 8 of n in binary, from its bytes 6 to 9 one at a time: 10^7 to 10^8 - 1, or
-// 10^9 to 4 x 10^9 for a first digit 0 or a nibble above 9.
+// Places 1 to 8 of both operands (bytes 6 to 9) in binary, and their product. Each nibble
+// counts its value in its place, so a nibble above 9 carries as it should. The product is
+// taken only when both values are 10^7 to 10^8 - 1, and so it is 10^14 to 10^16 - 1: places
+// 1 to 8 are then the operand's first digits whatever its nibbles, as a first digit 0
+// leaves a value below 10^7 (unless a nibble above 9 carries into place 1) and a carry out
+// of place 1 one of 10^8 or more. False otherwise.
 #if DEC_X86_64
-// Summed in the low lane of a vector register. A product waits on the sums of both operands
-// and its conversion on the product, and that conversion keeps the scalar units busy: the
-// sums and the product go to the vector units, which have their own queue.
-inline __m128i short_weight(int j, uint8_t x) {
-  return _mm_cvtsi32_si128((int)short_weights.v[j][x]);
+// Both operands side by side in a vector register, whose units have their own queue: the
+// scalar units are kept for the conversion of the product. Each 16-bit lane holds a 4-digit
+// group x = 4096a + 256b + 16c + d, which becomes 1000a + 100b + 10c + d as
+// x - 6 (x >> 4) - 60 (x >> 8) - 600 (x >> 12), the three terms found at once (modulo 2^16,
+// as the result is below it); then each operand's two groups make 10^4 hi + lo.
+//
+// Bytes 6 to 9 are read in one load each, which a result stored just before (bytes 0 to 7,
+// then 8 and 9) cannot be forwarded to: such an operand waits until both stores are done.
+// Reading the four words one at a time costs every short product more than that wait.
+
+// A multiplier the compiler cannot see, so that it multiplies rather than shifting and
+// adding one step after another.
+inline __m128i opaque16(short m) {
+  __m128i v = _mm_set1_epi16(m);
+  __asm__("" : "+x"(v));
+  return v;
 }
 
-inline __m128i short_value(const bcd_num& n) {
-  return _mm_add_epi32(_mm_add_epi32(short_weight(3, n.b[9]), short_weight(2, n.b[8])),
-                       _mm_add_epi32(short_weight(1, n.b[7]), short_weight(0, n.b[6])));
+inline bool short_product(const bcd_num& left, const bcd_num& right, uint64_t& product) {
+  __m128i x = _mm_unpacklo_epi32(_mm_loadu_si32(left.b + 6), _mm_loadu_si32(right.b + 6));
+  __m128i tens = _mm_mullo_epi16(_mm_srli_epi16(x, 4), opaque16(6));
+  __m128i hundreds = _mm_mullo_epi16(_mm_srli_epi16(x, 8), opaque16(60));
+  __m128i thousands = _mm_mullo_epi16(_mm_srli_epi16(x, 12), opaque16(600));
+  __m128i groups = _mm_sub_epi16(_mm_sub_epi16(x, tens), _mm_add_epi16(hundreds, thousands));
+  __m128i values = _mm_madd_epi16(groups, _mm_set1_epi32(10000 << 16 | 1));
+  product = (uint64_t)_mm_cvtsi128_si64(_mm_mul_epu32(values, _mm_srli_epi64(values, 32)));
+  // Both v - 10^7 below 9 x 10^7 as unsigned numbers: a signed comparison of both sides
+  // less 2^31 (the same as plus 2^31).
+  __m128i biased = _mm_add_epi32(values, _mm_set1_epi32(INT32_MAX - 9999999));
+  __m128i in_range = _mm_cmplt_epi32(biased, _mm_set1_epi32(INT32_MIN + 90000000));
+  return _mm_movemask_epi8(in_range) == 0xFF;
 }
 #else
-inline uint32_t short_value(const bcd_num& n) {
-  return short_weights.v[3][n.b[9]] + short_weights.v[2][n.b[8]] + short_weights.v[1][n.b[7]] +
-         short_weights.v[0][n.b[6]];
+inline uint32_t places1to8(const bcd_num& n) {
+  dec_words w = dec_words_of(n);
+  return (uint32_t)(w.lo >> 48 | (uint64_t)w.hi << 16);
+}
+
+inline bool short_product(const bcd_num& left, const bcd_num& right, uint64_t& product) {
+  uint64_t both = dec_binary_of_halves((uint64_t)places1to8(left) << 32 | places1to8(right));
+  uint64_t a = both >> 32, b = (uint32_t)both;
+  product = a * b;
+  return a - 10000000 < 90000000 && b - 10000000 < 90000000;
 }
 #endif
 
@@ -151,21 +161,16 @@ inline rounded_product multiply(uint64_t a, uint64_t b) {
 // longer ones take mul_long, and everything else mul_general.
 void dec_mul(bcd_num& result, const bcd_num& right, const bcd_num& left) {
   dec_words l = dec_words_of(left), r = dec_words_of(right);
-  unsigned el = (unsigned)l.lo & 0x7F, er = (unsigned)r.lo & 0x7F;
-  int e = (int)(el + er) - 64;
-  // Places 9 to 18 are bytes 1 to 5.
-  if (((l.lo | r.lo) & 0x0000FFFFFFFFFF00) != 0 || el == 0 || er == 0 || e < 2 || e > 127) {
+  // Places 9 to 18 (bytes 1 to 5) all 0, both exponents above 0, and e = el + er - 64 from
+  // 2 to 127. Bytes 0 to 5 of both, less the sign bits, summed: el + er in byte 0 (at most
+  // 254) and nothing above it exactly when places 9 to 18 are 0 in both.
+  constexpr uint64_t exponent_and_places9to18 = 0x0000FFFFFFFFFF7F;
+  uint64_t sum = (l.lo & exponent_and_places9to18) + (r.lo & exponent_and_places9to18);
+  if (sum - 66 > 125 || (l.lo & 0x7F) == 0 || (r.lo & 0x7F) == 0) {
     return mul_long(result, right, left);
   }
-  // Places 1 to 8 of each, 10^7 to 10^8 - 1, and so a product below 10^16; a first digit 0 or
-  // a nibble above 9 makes one 10^9 or more and the product 10^16 or more.
-#if DEC_X86_64
-  uint64_t product =
-      (uint64_t)_mm_cvtsi128_si64(_mm_mul_epu32(short_value(left), short_value(right)));
-#else
-  uint64_t product = (uint64_t)short_value(left) * short_value(right);
-#endif
-  if (product >= 10000000000000000) return mul_long(result, right, left);
+  uint64_t product;
+  if (!short_product(left, right, product)) return mul_long(result, right, left);
   // The product of 15 or 16 digits, exact; with 15, ten times it puts its first digit in
   // place 1, and the exponent is one lower. The two bytes 0 summed, less 64 and that one:
   // the exponent bits give e (1 to 127 here, as e was at least 2), and the sign bits give
