@@ -85,6 +85,36 @@ const dec_case mul_short_edge_cases[] = {
     {"48 00 00 00 00 00 78 56 34 12", "80 00 00 00 00 00 00 00 00 50", "87 00 00 00 00 00 90 83 72 61", "a short multiplier of byte 0 0x80"},
     {"48 00 00 00 00 00 99 99 99 99", "80 00 00 00 00 00 99 99 99 99", "88 00 01 00 00 00 98 99 99 99", "eight nines times eight of byte 0 0x80"},
 };
+// Short operands whose nibbles are not all digits or whose first digit is 0, which the short
+// way takes or leaves by their value alone, at the ends of the exponent range and of the
+// short products.
+const dec_case mul_short_odd_cases[] = {
+    {"41 00 00 00 00 00 00 00 00 1A", "41 00 00 00 00 00 00 00 00 30", "41 00 00 00 00 00 00 00 00 60", "1A carries into place 1: 2 x 3"},
+    {"41 00 00 00 00 00 00 00 00 1A", "C1 00 00 00 00 00 00 00 00 1A", "C1 00 00 00 00 00 00 00 00 40", "1A on both sides"},
+    {"41 00 00 00 00 00 00 00 00 F0", "41 00 00 00 00 00 00 00 00 20", "42 00 00 00 00 00 00 00 00 30", "F0 carries out of place 1"},
+    {"41 00 00 00 00 00 9A 99 99 99", "41 00 00 00 00 00 00 00 00 20", "42 00 00 00 00 00 00 00 00 20", "a carry from place 8 out of place 1"},
+    {"42 00 00 00 00 00 0A 00 00 9A", "42 00 00 00 00 00 00 00 00 0A", "44 00 00 00 00 00 01 00 00 10", "9A carries out of place 1, against 0A"},
+    {"48 00 00 00 00 00 99 99 99 FF", "48 00 00 00 00 00 99 99 99 99", "51 10 00 00 40 73 99 99 59 16", "FF in places 1 and 2"},
+    {"48 00 00 00 00 00 FF FF FF FF", "48 00 00 00 00 00 FF FF FF 0F", "50 00 25 22 22 72 74 77 77 27", "every nibble F, and a first digit 0"},
+    {"41 00 00 00 00 00 00 00 00 0F", "41 00 00 00 00 00 00 00 00 20", "41 00 00 00 00 00 00 00 00 30", "a first digit 0 before F: 1.5 x 2"},
+    {"41 00 00 00 00 00 00 00 00 20", "C1 00 00 00 00 00 00 00 00 0F", "C1 00 00 00 00 00 00 00 00 30", "a first digit 0 before F on the right"},
+    {"41 00 00 00 00 00 00 00 00 0A", "41 00 00 00 00 00 00 00 00 30", "41 00 00 00 00 00 00 00 00 30", "0A is exactly 1"},
+    {"01 00 00 00 00 00 00 00 00 0F", "7F 00 00 00 00 00 00 00 00 10", "3F 00 00 00 00 00 00 00 00 15", "0F at exponent 1 keeps it"},
+    {"01 00 00 00 00 00 00 00 00 0A", "41 00 00 00 00 00 00 00 00 90", "01 00 00 00 00 00 00 00 00 90", "0A at exponent 1 keeps it"},
+    {"02 00 00 00 00 00 00 00 00 05", "7F 00 00 00 00 00 00 00 00 20", "40 00 00 00 00 00 00 00 00 10", "a first digit 0 at exponent 2"},
+    {"03 00 00 00 00 00 00 00 00 05", "41 00 00 00 00 00 00 00 00 1F", "03 00 00 00 00 00 00 00 50 12", "a first digit 0 against a nibble above 9"},
+    {"41 00 00 00 00 00 00 00 00 30", "80 00 00 00 00 00 00 00 00 1A", "00", "a multiplier of byte 0 0x80 and 1A, below exponent 1"},
+    {"80 00 00 00 00 00 00 00 00 20", "7F 00 00 00 00 00 00 00 00 30", "00", "a left operand of exponent bits 0 acts as zero, e 63"},
+    {"7F 00 00 00 00 00 00 00 00 20", "00 00 00 00 00 00 00 00 00 30", "00", "a multiplier of byte 0 0x00 acts as zero, e 63"},
+    {"7F 00 00 00 00 00 00 00 00 20", "80 00 00 00 00 00 00 00 00 30", "BE 00 00 00 00 00 00 00 00 60", "a multiplier of byte 0 0x80 is a number, e 63"},
+    {"01 00 00 00 00 00 00 00 00 20", "40 00 00 00 00 00 00 00 00 30", "00", "e of 1: 15 digits fall to exponent 0"},
+    {"7F 00 00 00 00 00 00 00 00 30", "40 00 00 00 00 00 00 00 00 30", "7E 00 00 00 00 00 00 00 00 90", "e of 127 and 15 digits"},
+    {"7F 00 00 00 00 00 00 00 00 50", "40 00 00 00 00 00 00 00 00 50", "7F 00 00 00 00 00 00 00 00 25", "e of 127 and 16 digits"},
+    {"7F 00 00 00 00 00 00 00 00 1A", "40 00 00 00 00 00 00 00 00 90", "7F 00 00 00 00 00 00 00 00 18", "e of 127 and 1A"},
+    {"7F 00 00 00 00 00 00 00 00 50", "41 00 00 00 00 00 00 00 00 20", "00", "e of 128"},
+    {"7F 00 00 00 00 00 00 00 00 0A", "41 00 00 00 00 00 00 00 00 90", "00", "e of 128 and 0A"},
+    {"7E 00 00 00 00 00 00 00 00 F0", "41 00 00 00 00 00 00 00 00 90", "00", "a carry out of place 1 takes e to 128"},
+};
 // clang-format on
 
 TEST(DecMul, Table) {
@@ -97,6 +127,10 @@ TEST(DecMul, ShortOperandsAndJustBeyond) {
 
 TEST(DecMul, EdgesOfTheShortWay) {
   for (const dec_case& c : mul_short_edge_cases) EXPECT_TRUE(gives(dec_mul, c));
+}
+
+TEST(DecMul, ShortOperandsTakenByTheirValue) {
+  for (const dec_case& c : mul_short_odd_cases) EXPECT_TRUE(gives(dec_mul, c));
 }
 
 TEST(DecMul, OddOperandsAndRangeEdges) {
