@@ -10,10 +10,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <list>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "host/clock/clock.h"
@@ -115,18 +117,34 @@ bool ipc_server::start(std::string* error) {
     if (live) return give_up("another desktrio already listens at " + path_);
     unlinkat(dir_fd_, ipc_socket_name, 0);  // left behind by a desktrio that ended
   }
+  // The socket is bound and listening under a name of its own, and only then renamed to the
+  // one clients look for: a client that finds the name is answered, never refused by a socket
+  // that does not listen yet.
+  std::string temp_name = "print." + std::to_string(getpid());
+  std::string temp_path = dir + "/" + temp_name;
+  sockaddr_un temp_addr;
+  if (!ipc_socket_address(temp_path, &temp_addr, error)) return give_up(*error);
+  unlinkat(dir_fd_, temp_name.c_str(), 0);  // left behind by a start of this pid that failed
   listen_fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (listen_fd_ < 0 || bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+  if (listen_fd_ < 0 ||
+      bind(listen_fd_, reinterpret_cast<sockaddr*>(&temp_addr), sizeof temp_addr) != 0)
     return give_up(path_ + ": " + std::strerror(errno));
   // The socket is bound by its path: it must have landed in the directory opened, which is
   // the one stop() removes it from.
-  if (fstatat(dir_fd_, ipc_socket_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(st.st_mode))
+  if (fstatat(dir_fd_, temp_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(st.st_mode))
     return give_up(dir + " was replaced while desktrio started");
   socket_dev_ = st.st_dev;
   socket_ino_ = st.st_ino;
-  if (fchmodat(dir_fd_, ipc_socket_name, 0600, 0) != 0 || listen(listen_fd_, 16) != 0) {
+  if (fchmodat(dir_fd_, temp_name.c_str(), 0600, 0) != 0 || listen(listen_fd_, 16) != 0) {
     std::string why = path_ + ": " + std::strerror(errno);
-    remove_socket();
+    unlinkat(dir_fd_, temp_name.c_str(), 0);
+    return give_up(why);
+  }
+  // Another desktrio that started meanwhile keeps the name it took.
+  if (renameat2(dir_fd_, temp_name.c_str(), dir_fd_, ipc_socket_name, RENAME_NOREPLACE) != 0) {
+    std::string why = errno == EEXIST ? "another desktrio already listens at " + path_
+                                      : path_ + ": " + std::strerror(errno);
+    unlinkat(dir_fd_, temp_name.c_str(), 0);
     return give_up(why);
   }
   shared_->wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);

@@ -2,6 +2,7 @@
 // (host/dos) and an environment of the test's own whose thread plays the accessory, which
 // answers every message 100 with message 101 as the spooler does; desktrio-print's own
 // main is the client.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -29,6 +30,22 @@
 #include "host/ipc/ipc_client.h"
 #include "host/ipc/ipc_dir.h"
 #include "host/ipc/ipc_server.h"
+
+// While a test sets it, the path a client looks for, and how often it was there when the
+// server began to listen: a client that came then would have been refused, and told that
+// desktrio is not running. listen() below stands in for the C library's for this program.
+std::atomic<const char*> listen_watch{nullptr};
+std::atomic<int> found_before_listening{0};
+
+extern "C" int listen(int fd, int backlog) noexcept {
+  using listen_fn = int (*)(int, int);
+  static const listen_fn real = reinterpret_cast<listen_fn>(dlsym(RTLD_NEXT, "listen"));
+  if (const char* path = listen_watch.load()) {
+    struct stat st;
+    if (lstat(path, &st) == 0) ++found_before_listening;
+  }
+  return real(fd, backlog);
+}
 
 namespace {
 
@@ -563,6 +580,25 @@ TEST_F(IpcServer, WithoutARuntimeDirectoryBothEndsMeetInTheUsersStateDirectory) 
       unsetenv(names[i]);
     }
   }
+}
+
+TEST_F(IpcServer, TheSocketIsFoundOnlyOnceItListens) {
+  // Another program may run desktrio-print at any moment while desktrio starts.
+  std::string path = ipc_socket_path_in(run_dir_);
+  listen_watch = path.c_str();
+  start();
+  listen_watch = nullptr;
+  EXPECT_EQ(found_before_listening.load(), 0) << path << " was there before it listened";
+  EXPECT_EQ(print({drive_ + "/NOTE.TXT"}), 0);
+  // A second desktrio refused leaves nothing of its own in the directory.
+  ipc_server second(env_, options_);
+  std::string why;
+  EXPECT_FALSE(second.start(&why));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(run_dir_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"print.sock"});
 }
 
 TEST_F(IpcServer, ASecondServerDoesNotTakeOverALiveSocket) {
