@@ -6,6 +6,15 @@
 #include <emmintrin.h>
 #endif
 
+// The short way in the wide vector units where the processor has them, chosen as the
+// program starts; DECIMAL_NO_WIDE keeps to SSE2, so that the tests try that way too.
+#if DEC_X86_64 && !defined(DECIMAL_NO_WIDE)
+#define DEC_WIDE 1
+#include <immintrin.h>
+#else
+#define DEC_WIDE 0
+#endif
+
 namespace {
 
 constexpr uint64_t ten17 = 100000000000000000, ten18 = 10 * ten17;
@@ -152,30 +161,22 @@ inline rounded_product multiply(uint64_t a, uint64_t b) {
   dec_put_binary(result, sign, p.estimate, p.short_by, e);
 }
 
-}  // namespace
-
-// result = left x right, the exact product rounded half up to 18 digits.
-//
-// The two mantissas are multiplied in binary. Normalised operands of at most 8 significant
-// digits each, as typed, convert only those and multiply exactly, with nothing to round;
-// longer ones take mul_long, and everything else mul_general.
-void dec_mul(bcd_num& result, const bcd_num& right, const bcd_num& left) {
-  dec_words l = dec_words_of(left), r = dec_words_of(right);
-  // Places 9 to 18 (bytes 1 to 5) all 0, both exponents above 0, and e = el + er - 64 from
-  // 2 to 127. Bytes 0 to 5 of both, less the sign bits, summed: el + er in byte 0 (at most
-  // 254) and nothing above it exactly when places 9 to 18 are 0 in both.
+// Places 9 to 18 (bytes 1 to 5) all 0, both exponents above 0, and e = el + er - 64 from
+// 2 to 127. Bytes 0 to 5 of both, less the sign bits, summed: el + er in byte 0 (at most
+// 254) and nothing above it exactly when places 9 to 18 are 0 in both.
+[[gnu::always_inline]] inline bool short_exponents(dec_words l, dec_words r) {
   constexpr uint64_t exponent_and_places9to18 = 0x0000FFFFFFFFFF7F;
   uint64_t sum = (l.lo & exponent_and_places9to18) + (r.lo & exponent_and_places9to18);
-  if (sum - 66 > 125 || (l.lo & 0x7F) == 0 || (r.lo & 0x7F) == 0) {
-    return mul_long(result, right, left);
-  }
-  uint64_t product;
-  if (!short_product(left, right, product)) return mul_long(result, right, left);
+  return !(sum - 66 > 125 || (l.lo & 0x7F) == 0 || (r.lo & 0x7F) == 0);
+}
+
+// Stores the short product (10^14 to 10^16 - 1) with byte0, the two bytes 0 summed.
+[[gnu::always_inline]] inline void put_short_product(bcd_num& result, uint64_t byte0,
+                                                     uint64_t product) {
   // The product of 15 or 16 digits, exact; with 15, ten times it puts its first digit in
   // place 1, and the exponent is one lower. The two bytes 0 summed, less 64 and that one:
   // the exponent bits give e (1 to 127 here, as e was at least 2), and the sign bits give
   // their exclusive or in bit 7, two of them carrying out of the byte.
-  uint64_t byte0 = l.lo + r.lo;
   const uint16_t* packed = dec_packed4.v;
 #if DEC_X86_64
   // v / 10^12 and the rest of v as a fraction of 10^12 in 64 bits, from one multiplication
@@ -233,5 +234,141 @@ void dec_mul(bcd_num& result, const bcd_num& right, const bcd_num& left) {
                          (uint64_t)packed[q4 - q8 * 10000] << 32 |
                          (uint64_t)packed[v - q4 * 10000] << 16;
   dec_put_mantissa(result, (uint8_t)byte0, dec_nibbles(packed[q12], places5to16));
+#endif
+}
+
+#if DEC_WIDE
+// The constants of the wide way, read from memory by the steps that use them: 6h for each
+// nibble h, the multipliers of digit pairs and of groups, and the range of the values.
+constinit const uint64_t ten15 = 1000000000000000, tenfold = 6338253001141147010;
+struct alignas(16) wide_constants_table {
+  uint8_t six_times[16];
+  uint8_t hundred[16];
+  uint16_t ten4[8];
+  int32_t less[4];
+  uint32_t limit;
+};
+constinit const wide_constants_table wide_constants = {
+    {0, 6, 12, 18, 24, 30, 36, 42, 48, 54, 60, 66, 72, 78, 84, 90},
+    {1, 100, 1, 100, 1, 100, 1, 100, 1, 100, 1, 100, 1, 100, 1, 100},
+    {1, 10000, 1, 10000, 1, 10000, 1, 10000},
+    {-10000000, -10000000, 0, 0},
+    90000000};
+
+// The short product's digits: v / 10^12 and the rest as a fraction of 10^12, as above, the
+// fraction kept to 52 bits (still above its value, by less than 4 x 10^-15). Each lane of
+// a 512-bit register takes the fraction times 100^j (its bits below 2^52: what is left after
+// j pairs), and the pair p after it as the top of that times 100 and its tens t as the top
+// of that times 10, packed as p + 6t. Lane 0 carries byte 0 through, lane 1 the 0s of
+// places 17 and 18; one narrowing store writes the eight bytes.
+[[gnu::target("avx512f,avx512ifma")]] [[gnu::always_inline]] inline void put_short_wide(
+    bcd_num& result, uint64_t byte0, uint64_t product) {
+  uint64_t scale = 633825300114114701;  // 2^99 / 10^12, rounded up
+  __asm__(
+      "cmp %[ten15], %[product]\n\t"
+      "cmovb %[tenfold], %[scale]\n\t"
+      "sbb $64, %[byte0]"
+      : [scale] "+r"(scale), [byte0] "+r"(byte0)
+      : [product] "r"(product), [ten15] "m"(ten15), [tenfold] "m"(tenfold)
+      : "cc");
+  uint64_t fraction = product, top;
+  __asm__(
+      "mulq %[scale]\n\t"
+      "shrd $47, %%rdx, %%rax"
+      : "+a"(fraction), "=&d"(top)
+      : [scale] "r"(scale)
+      : "cc");
+  const __m512i less_one = _mm512_set_epi64(0, 99, 9999, 999999, 99999999, 9999999999, 0, 0);
+  const __m512i hundred = _mm512_set_epi64(100, 100, 100, 100, 100, 100, 0, 0);
+  const __m512i ten = _mm512_set_epi64(10, 10, 10, 10, 10, 10, 0, 0);
+  const __m512i six = _mm512_set_epi64(6, 6, 6, 6, 6, 6, 0, 0);
+  __m512i f = _mm512_set1_epi64((long long)fraction);
+  f = _mm512_madd52lo_epu64(f, f, less_one);
+  __m512i pairs = _mm512_madd52hi_epu64(_mm512_castsi128_si512(_mm_cvtsi64_si128((long long)byte0)),
+                                        f, hundred);
+  __m512i tens = _mm512_madd52hi_epu64(_mm512_setzero_si512(), f, ten);
+  pairs = _mm512_madd52lo_epu64(pairs, tens, six);
+  __asm__("vpmovqb %[pairs], %[low]" : [low] "=m"(*(uint8_t(*)[8])result.b) : [pairs] "v"(pairs));
+  uint16_t high = dec_packed4.v[top >> 35];
+  std::memcpy(result.b + 8, &high, 2);
+}
+
+// The short way on processors with the wide vector units (512-bit registers, 52-bit
+// multiplies and byte permutes): the same checks and results in fewer steps. Bytes 6 to 9
+// of both operands in one register, as the SSE2 way has them; a byte lookup makes digit
+// pairs and two multiply-adds the groups and values. Each nibble counts its value in its
+// place, as before.
+[[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512ifma")]] void mul_short_wide(
+    bcd_num& result, const bcd_num& right, const bcd_num& left) {
+  dec_words l = dec_words_of(left), r = dec_words_of(right);
+  if (!short_exponents(l, r)) return mul_long(result, right, left);
+  uint32_t right_places;
+  std::memcpy(&right_places, right.b + 6, 4);
+  __m128i x = _mm_insert_epi32(_mm_loadu_si32(left.b + 6), (int)right_places, 1);
+  // Each byte 16h + l becomes 10h + l less 6h, 6h looked up by the low four bits of the
+  // byte shifted right by 4 (the bits shifted in from the next byte are not looked at).
+  // Then 100 hi + lo of each two bytes and 10^4 hi + lo of each two groups. Both values
+  // 10^7 to 10^8 - 1: v - 10^7 below 9 x 10^7 (as the other two lanes, 0, always are).
+  // Written out, as the compiler loads each constant into a register of its own first.
+  __m128i values, scratch;
+  bool outside;
+  __asm__(
+      "vpsrlw $4, %[x], %[scratch]\n\t"
+      "vpermb %[six_times], %[scratch], %[scratch]\n\t"
+      "vpsubb %[scratch], %[x], %[values]\n\t"
+      "vpmaddubsw %[hundred], %[values], %[values]\n\t"
+      "vpmaddwd %[ten4], %[values], %[values]\n\t"
+      "vpaddd %[less], %[values], %[scratch]\n\t"
+      "vpcmpnltud %[limit]%{1to4%}, %[scratch], %%k1\n\t"
+      "kortestb %%k1, %%k1"
+      : [values] "=&v"(values), [scratch] "=&v"(scratch), "=@ccnz"(outside)
+      : [x] "v"(x), [six_times] "m"(wide_constants.six_times),
+        [hundred] "m"(wide_constants.hundred), [ten4] "m"(wide_constants.ten4),
+        [less] "m"(wide_constants.less), [limit] "m"(wide_constants.limit)
+      : "k1", "cc");
+  if (outside) return mul_long(result, right, left);
+  uint64_t product = (uint64_t)_mm_cvtsi128_si64(_mm_mul_epu32(values, _mm_srli_epi64(values, 32)));
+  put_short_wide(result, l.lo + r.lo, product);
+}
+
+#endif
+
+// The short way in SSE2, which every x86-64 processor has (and the plain C++ way elsewhere).
+inline void mul_short(bcd_num& result, const bcd_num& right, const bcd_num& left) {
+  dec_words l = dec_words_of(left), r = dec_words_of(right);
+  if (!short_exponents(l, r)) return mul_long(result, right, left);
+  uint64_t product;
+  if (!short_product(left, right, product)) return mul_long(result, right, left);
+  put_short_product(result, l.lo + r.lo, product);
+}
+
+#if DEC_WIDE
+// The way dec_mul takes, chosen once before main runs (until then, the SSE2 way). A jump
+// through it costs less than testing a flag on every call.
+using mul_way = void(bcd_num&, const bcd_num&, const bcd_num&);
+constinit mul_way* short_way = mul_short;
+
+[[gnu::constructor]] void choose_short_way() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+      __builtin_cpu_supports("avx512ifma")) {
+    short_way = mul_short_wide;
+  }
+}
+#endif
+
+}  // namespace
+
+// result = left x right, the exact product rounded half up to 18 digits.
+//
+// The two mantissas are multiplied in binary. Normalised operands of at most 8 significant
+// digits each, as typed, convert only those and multiply exactly, with nothing to round;
+// longer ones take mul_long, and everything else mul_general.
+void dec_mul(bcd_num& result, const bcd_num& right, const bcd_num& left) {
+#if DEC_WIDE
+  short_way(result, right, left);
+#else
+  mul_short(result, right, left);
 #endif
 }
