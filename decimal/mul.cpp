@@ -20,6 +20,23 @@ namespace {
 constexpr uint64_t ten17 = 100000000000000000, ten18 = 10 * ten17;
 #if DEC_X86_64
 constinit const uint64_t ten4 = 10000;  // a multiplier from memory keeps a register free
+constinit const uint64_t ten15 = 1000000000000000, tenfold = 6338253001141147010;
+
+// The multiplier of the short product v that makes v / 10^12 and the rest of v as a fraction
+// of 10^12 (see put_short_product): 2^99 / 10^12 rounded up, or ten times that for 15
+// digits, which also takes the one from byte0 (less 64) that the lower exponent asks. A cmov
+// and the borrow of its comparison rather than a branch, as the choice follows the digits.
+[[gnu::always_inline]] inline uint64_t short_scale(uint64_t product, uint64_t& byte0) {
+  uint64_t scale = 633825300114114701;  // 2^99 / 10^12, rounded up
+  __asm__(
+      "cmp %[ten15], %[product]\n\t"
+      "cmovb %[tenfold], %[scale]\n\t"
+      "sbb $64, %[byte0]"
+      : [scale] "+r"(scale), [byte0] "+r"(byte0)
+      : [product] "r"(product), [ten15] "m"(ten15), [tenfold] "m"(tenfold)
+      : "cc");
+  return scale;
+}
 #endif
 
 // Places 1 to 8 of both operands (bytes 6 to 9) in binary, and their product. Each nibble
@@ -187,15 +204,7 @@ inline rounded_product multiply(uint64_t a, uint64_t b) {
   // as the steps after the product are what this path's time goes on. Written out, as the
   // compiler widens a multiplication by a constant above 2^63 with a correction and saves
   // registers on the stack for it, each slower than the steps saved.
-  uint64_t scale = 633825300114114701;  // 2^99 / 10^12, rounded up
-  __asm__(
-      "cmp %[ten15], %[product]\n\t"
-      "cmovb %[tenfold], %[scale]\n\t"
-      "sbb $64, %[byte0]"
-      : [scale] "+r"(scale), [byte0] "+r"(byte0)
-      : [product] "r"(product), [ten15] "r"((uint64_t)1000000000000000),
-        [tenfold] "r"((uint64_t)6338253001141147010)
-      : "cc");
+  uint64_t scale = short_scale(product, byte0);
   uint64_t fraction = product, top, group2, group1, group0;
   __asm__(
       "mulq %[scale]\n\t"
@@ -240,7 +249,6 @@ inline rounded_product multiply(uint64_t a, uint64_t b) {
 #if DEC_WIDE
 // The constants of the wide way, read from memory by the steps that use them: 6h for each
 // nibble h, the multipliers of digit pairs and of groups, and the range of the values.
-constinit const uint64_t ten15 = 1000000000000000, tenfold = 6338253001141147010;
 struct alignas(16) wide_constants_table {
   uint8_t six_times[16];
   uint8_t hundred[16];
@@ -263,14 +271,7 @@ constinit const wide_constants_table wide_constants = {
 // places 17 and 18; one narrowing store writes the eight bytes.
 [[gnu::target("avx512f,avx512ifma")]] [[gnu::always_inline]] inline void put_short_wide(
     bcd_num& result, uint64_t byte0, uint64_t product) {
-  uint64_t scale = 633825300114114701;  // 2^99 / 10^12, rounded up
-  __asm__(
-      "cmp %[ten15], %[product]\n\t"
-      "cmovb %[tenfold], %[scale]\n\t"
-      "sbb $64, %[byte0]"
-      : [scale] "+r"(scale), [byte0] "+r"(byte0)
-      : [product] "r"(product), [ten15] "m"(ten15), [tenfold] "m"(tenfold)
-      : "cc");
+  uint64_t scale = short_scale(product, byte0);
   uint64_t fraction = product, top;
   __asm__(
       "mulq %[scale]\n\t"
